@@ -1,0 +1,21 @@
+// The top-level error report: every error that reaches the top of the program
+// ends here, in a task-modal "Application Error" box (MB_ICONERROR, no owner),
+// and the program exits with code 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace panel {
+
+// The report's text: "Exception <kind> in module <module> at <offset>." CRLF
+// <message>, a full stop added when missing, CRLF. The offset is the raise
+// address relative to the program module's base, as 16 upper-case hex digits.
+std::string FormatErrorReport(const std::string& kind, const std::string& moduleName,
+                              std::uintptr_t offset, std::string message);
+
+// Runs body; an exception escaping it is shown in the error box. Returns the
+// process exit code: 0 after a normal end, 1 after a report.
+int RunWithErrorReport(void (*body)());
+
+}  // namespace panel
