@@ -18,8 +18,8 @@ constexpr double kRight = kDigitBox.right * kCell;
 constexpr double kTop = kDigitBox.top * kCell;
 constexpr double kBottom = kDigitBox.bottom * kCell;
 constexpr double kMiddle = (kTop + kBottom) / 2;
-constexpr double kThickness = 3.3;
-constexpr double kGap = 0.7;
+constexpr double kThickness = 3.8;
+constexpr double kGap = 0.6;
 
 // Segments a (top) to g (middle), the usual lettering; bit n is segment n.
 enum Segment { A = 1, B = 2, C = 4, D = 8, E = 16, F = 32, G = 64 };

@@ -67,10 +67,14 @@ Surface DrawNeedle(const Shape& shape, const Font& bold) {
   Context context = NewCentredContext(surface.get(), kNeedleHalfSize);
   cairo_t* cr = context.get();
 
+  // Pointer and disc filled apart: their outlines turn opposite ways.
   SetColour(cr, shape.colour);
   AddPointer(cr, shape);
-  if (shape.discLetter != 0) AddCircle(cr, -kDiscAlong, kDiscRadius);
   cairo_fill(cr);
+  if (shape.discLetter != 0) {
+    AddCircle(cr, -kDiscAlong, kDiscRadius);
+    cairo_fill(cr);
+  }
   if (shape.discLetter != 0) {
     SetColour(cr, kLetterColour);
     const double size = 0.105;
