@@ -19,8 +19,6 @@ constexpr double kIttLeftX = -2.95;
 constexpr double kIttRightX = 1.68;
 constexpr double kIttFourDigitShift = 0.2;
 
-constexpr double kIttReadingToShown = 0.357;
-
 // Reads a readout text back as a number with the same separator; not a
 // number when the text is none.
 double ReadBack(std::string text, char decimalSeparator) {
@@ -92,7 +90,7 @@ float PropellerNeedleAngle(double reading) {
 }
 
 float IttNeedleAngle(double reading) {
-  const float scale = static_cast<float>(IttScale(reading * kIttReadingToShown));
+  const float scale = static_cast<float>(IttScale(reading * kIttShownPerReading));
   return static_cast<float>(static_cast<double>(scale) + 325);
 }
 
@@ -147,7 +145,7 @@ Readout NhReadout(double reading, Column column, char decimalSeparator) {
 }
 
 Readout IttReadout(double reading, Column column) {
-  const double t = reading * kIttReadingToShown;
+  const double t = reading * kIttShownPerReading;
   // Whole degrees toward zero; a zero integer part is shown without sign.
   const double whole = std::trunc(t) + 0.0;
   char buffer[400];

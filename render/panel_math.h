@@ -57,6 +57,9 @@ enum class DialScale {
   Spool,      // NH and NL percent, the reading itself
 };
 
+// Shown ITT temperature (degrees C) per unit of the ITT reading.
+inline constexpr double kIttShownPerReading = 0.357;
+
 // The ITT dial's scale: shown temperature t (degrees C) to degrees before the
 // offset of 325. Steps up by 2 at 400 and by 5 at 800; otherwise continuous.
 // Not-a-number gives not-a-number.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "render/panel_math.h"
 #include "tools/assets/canvas.h"
 #include "tools/assets/icon.h"
 #include "tools/assets/panel_preview.h"
@@ -12,8 +13,6 @@
 namespace panel::assets {
 
 namespace {
-
-constexpr double kIttShownPerReading = 0.357;
 
 struct Scene {
   const char* caption;

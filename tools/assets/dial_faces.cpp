@@ -23,8 +23,6 @@ constexpr double kLimitWidth = 0.03;
 constexpr double kDigitHeight = 0.729;  // of the em, in the numerals' font
 constexpr double kWindowMargin = 0.035;
 
-constexpr double kIttShownPerReading = 0.357;
-
 double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
 // Point at radius r in the direction of a needle at angle (clockwise from

@@ -64,19 +64,12 @@ RgbImage DrawOverlay(OverlayKind kind, const Font& bold) {
   const double vertical1 = 0.62;
   const double horizontal0 = labelHalf + 0.06;
   const double horizontal1 = labelHalf + 0.36;
-  if (position) {
-    // Four ways to move.
-    AddArrow(cr, 0, gapY - vertical0, 0, gapY - vertical1, false);
-    AddArrow(cr, 0, gapY + vertical0, 0, gapY + vertical1, false);
-    AddArrow(cr, -horizontal0, gapY, -horizontal1, gapY, false);
-    AddArrow(cr, horizontal0, gapY, horizontal1, gapY, false);
-  } else {
-    // Stretch in height and in width.
-    AddArrow(cr, 0, gapY - vertical0, 0, gapY - vertical1, true);
-    AddArrow(cr, 0, gapY + vertical0, 0, gapY + vertical1, true);
-    AddArrow(cr, -horizontal0, gapY, -horizontal1, gapY, true);
-    AddArrow(cr, horizontal0, gapY, horizontal1, gapY, true);
-  }
+  // Moving shows four ways to go, sizing stretches in height and width.
+  const bool stretch = !position;
+  AddArrow(cr, 0, gapY - vertical0, 0, gapY - vertical1, stretch);
+  AddArrow(cr, 0, gapY + vertical0, 0, gapY + vertical1, stretch);
+  AddArrow(cr, -horizontal0, gapY, -horizontal1, gapY, stretch);
+  AddArrow(cr, horizontal0, gapY, horizontal1, gapY, stretch);
   return ToRgbImage(surface.get());
 }
 
