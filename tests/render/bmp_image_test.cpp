@@ -1,0 +1,95 @@
+#include "render/bmp_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace panel::test {
+namespace {
+
+void Put16(std::string& out, int value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void Put32(std::string& out, std::int32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, (value >> 16) & 0xFFFF);
+}
+
+// A 3 x 2 24-bit BMP; topDown stores the top row first (negative height).
+// Pixel (x, y from the bottom) has R = 10 x + 1, G = 100 + y, B = 200.
+std::string ThreeByTwoBmp(bool topDown) {
+  const int rowBytes = 12;  // 9 bytes of pixels, padded to 4
+  std::string out = "BM";
+  Put32(out, 54 + 2 * rowBytes);
+  Put32(out, 0);
+  Put32(out, 54);
+  Put32(out, 40);
+  Put32(out, 3);
+  Put32(out, topDown ? -2 : 2);
+  Put16(out, 1);
+  Put16(out, 24);
+  for (int i = 0; i < 6; ++i) Put32(out, 0);
+  for (int stored = 0; stored < 2; ++stored) {
+    const int y = topDown ? 1 - stored : stored;
+    for (int x = 0; x < 3; ++x) {
+      out.push_back(static_cast<char>(200));
+      out.push_back(static_cast<char>(100 + y));
+      out.push_back(static_cast<char>(10 * x + 1));
+    }
+    out.append(3, '\0');
+  }
+  return out;
+}
+
+void ExpectThreeByTwo(const std::optional<RgbImage>& image) {
+  ASSERT_TRUE(image.has_value());
+  ASSERT_EQ(image->width, 3);
+  ASSERT_EQ(image->height, 2);
+  ASSERT_EQ(image->pixels.size(), 18u);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      const std::uint8_t* p = PixelAt(*image, x, y);
+      EXPECT_EQ(p[0], 10 * x + 1) << "x " << x << " y " << y;
+      EXPECT_EQ(p[1], 100 + y) << "x " << x << " y " << y;
+      EXPECT_EQ(p[2], 200) << "x " << x << " y " << y;
+    }
+  }
+}
+
+TEST(LoadBitmapFileTest, GivesRowsFromTheBottomWhateverTheStoredOrder) {
+  TempFolder folder;
+  folder.Write("up.txr", ThreeByTwoBmp(false));
+  folder.Write("down.bmp", ThreeByTwoBmp(true));
+  ExpectThreeByTwo(LoadBitmapFile("up.txr"));
+  ExpectThreeByTwo(LoadBitmapFile("down.bmp"));
+}
+
+TEST(LoadBitmapFileTest, GivesNothingForFilesItCannotUse) {
+  TempFolder folder;
+  const std::string good = ThreeByTwoBmp(false);
+  folder.Write("short.txr", good.substr(0, good.size() - 4));
+  folder.Write("header-only.txr", good.substr(0, 54));
+  folder.Write("empty.txr", "");
+  // A valid PNG header and chunk: not a bitmap, so refused like any other format.
+  folder.Write("picture.txr", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0",
+                                          29));
+  folder.Write("text.txr", "BM but not really a bitmap");
+  for (const char* name :
+       {"short.txr", "header-only.txr", "empty.txr", "picture.txr", "text.txr", "missing.txr"}) {
+    EXPECT_FALSE(LoadBitmapFile(name).has_value()) << name;
+  }
+}
+
+TEST(LoadBitmapFileTest, GivesNothingForNoName) {
+  EXPECT_FALSE(LoadBitmapFile(nullptr).has_value());
+  EXPECT_FALSE(LoadBitmapFile("").has_value());
+}
+
+}  // namespace
+}  // namespace panel::test
