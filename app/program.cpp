@@ -1,9 +1,16 @@
 #include "app/program.h"
 
+#include "app/main_loop.h"
+#include "app/panel_state.h"
 #include "app/settings.h"
 
 namespace panel {
 
-void ProgramBody() { ReadSettings(); }
+void ProgramBody() {
+  ReadSettings();
+  // The first window's notifications are not written back.
+  Recreating = true;
+  RunPanel();
+}
 
 }  // namespace panel
