@@ -102,8 +102,11 @@ TEST_F(PanelWindowTest, CreationLeavesTheWindowShownWithContextAndFixedState) {
     EXPECT_EQ(v.height, 240 - 2 * frame - caption) << c.settings;
     EXPECT_NEAR(ProjectionAspect(), double(v.width) / v.height, kMatrixTolerance);
 
+    // As the main loop goes on after the first creation.
+    Recreating = false;
     HandleAll();
     EXPECT_EQ(Settings(), c.settings) << "the first window's notifications are not stored";
+    Recreating = true;
     DestroyPanelWindow();
   }
 }
