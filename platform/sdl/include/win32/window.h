@@ -102,11 +102,11 @@ BOOL DestroyWindow(HWND window);
 #define SW_MINIMIZE 6
 #define SW_RESTORE 9
 // SW_SHOW/SW_SHOWNORMAL: shows and activates the window (WM_ACTIVATE); the
-// first showing of an overlapped window also sends WM_SIZE and WM_MOVE. SW_MINIMIZE: minimises it at once
-// (IsIconic is true from here), sending WM_SIZE (SIZE_MINIMIZED, 0 x 0) and
-// WM_ACTIVATE with the minimised flag. SW_RESTORE: undoes that, sending
-// WM_ACTIVATE and WM_SIZE with the client size. Returns whether the window
-// was visible before.
+// first showing of an overlapped window also sends WM_SIZE and WM_MOVE.
+// SW_MINIMIZE: minimises it at once (IsIconic is true from here), sending
+// WM_SIZE (SIZE_MINIMIZED, 0 x 0) and WM_ACTIVATE with the minimised flag.
+// SW_RESTORE: undoes that, sending WM_ACTIVATE and WM_SIZE with the client
+// size. Returns whether the window was visible before.
 BOOL ShowWindow(HWND window, int command);
 // Raises and activates the window (WM_ACTIVATE when it was not active).
 BOOL SetForegroundWindow(HWND window);
