@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/main_loop.h"
+#include "app/panel_state.h"
 #include "app/settings.h"
 #include "net/NxTcpIpcUdp_0.h"
 
@@ -8,6 +10,9 @@ namespace panel {
 void ProgramBody() {
   StartWinSock();
   ReadSettings();
+  // The first window's notifications are not written back.
+  Recreating = true;
+  RunPanel();
 }
 
 }  // namespace panel

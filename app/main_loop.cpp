@@ -1,0 +1,68 @@
+#include "app/main_loop.h"
+
+#include "app/panel_state.h"
+#include "app/panel_title.h"
+#include "app/panel_window.h"
+#include "app/settings.h"
+#include "app/window_procedure.h"
+#include "render/panel_frame.h"
+#include "win32_api.h"
+
+namespace panel {
+
+IdleSteps PanelIdleSteps() {
+  return IdleSteps{
+      {},
+      [] { return RenderPanelSim(); },
+      [] { SwapBuffers(PanelDC); },
+  };
+}
+
+std::int32_t RunPanel() { return RunPanelWith(PanelIdleSteps()); }
+
+std::int32_t RunPanelWith(const IdleSteps& steps) {
+  const std::string title = PanelTitleFor(UseLan);
+  if (!CreatePanelWindow(title, PanelSettings.WindowWidth, PanelSettings.WindowHeight, 32,
+                         PanelSettings.Borderless)) {
+    return 0;
+  }
+  Recreating = false;
+
+  MSG last{};
+  bool done = false;
+  while (!done) {
+    RaisePendingWindowError();
+    MSG message{};
+    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      last = message;
+      if (message.message == WM_QUIT) {
+        done = true;
+      } else {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+      continue;
+    }
+
+    if (KeyState[VK_ESCAPE]) done = true;
+    if (steps.serviceKeys) steps.serviceKeys(title);
+    // A re-creation that failed left no window: nothing could be drawn and
+    // nothing could end the program any more.
+    if (PanelWindow == nullptr) {
+      done = true;
+      continue;
+    }
+    if (!PanelActive) {
+      steps.present();
+    } else if (steps.frame()) {
+      steps.present();
+    } else {
+      done = true;
+    }
+  }
+  DestroyPanelWindow();
+  RaisePendingWindowError();
+  return static_cast<std::int32_t>(last.wParam);
+}
+
+}  // namespace panel

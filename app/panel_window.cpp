@@ -1,0 +1,146 @@
+#include "app/panel_window.h"
+
+#include "app/panel_icon.h"
+#include "app/panel_state.h"
+#include "app/settings.h"
+#include "app/viewport.h"
+#include "app/window_procedure.h"
+#include "app/window_styles.h"
+#include "win32_api.h"
+
+namespace panel {
+
+namespace {
+
+// Registered as "OpenGl", unregistered as "OpenGL": class names compare
+// without regard to case.
+constexpr const char* kClassName = "OpenGl";
+constexpr const char* kUnregisterName = "OpenGL";
+
+// Whether our class is registered, and the icon it shows (valid while it is).
+bool ClassRegistered = false;
+IconHandle ClassIcon;
+
+PIXELFORMATDESCRIPTOR PixelFormatRequest(std::int32_t colourBits) {
+  PIXELFORMATDESCRIPTOR request{};
+  request.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+  request.nVersion = 1;
+  request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  request.iPixelType = PFD_TYPE_RGBA;
+  request.cColorBits = static_cast<BYTE>(colourBits);
+  request.cDepthBits = 32;
+  request.iLayerType = PFD_MAIN_PLANE;
+  return request;
+}
+
+// Releases what a creation made so far, then reports the failing step.
+bool FailCreation(const char* text) {
+  DestroyPanelWindow();
+  MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+void ReportReleaseFailure(const char* text) {
+  MessageBoxA(nullptr, text, " Shutdown Error", MB_OK | MB_ICONERROR);
+}
+
+bool RegisterPanelClass(IconHandle icon) {
+  WNDCLASSA windowClass{};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+  windowClass.lpfnWndProc = PanelWndProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hIcon = icon.get();
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = kClassName;
+  if (RegisterClassA(&windowClass) == 0) return false;
+  ClassRegistered = true;
+  ClassIcon = std::move(icon);
+  return true;
+}
+
+}  // namespace
+
+bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_t height,
+                       std::int32_t colourBits, bool borderless) {
+  if (!RegisterPanelClass(LoadPanelIcon())) {
+    MessageBoxA(nullptr, "Failed To Register The Window Class.", "Error", MB_OK | MB_ICONERROR);
+    return false;
+  }
+
+  const WindowStyles styles = WindowStylesFor(borderless);
+  PanelWindow = CreateWindowExA(styles.extended, kClassName, title.c_str(), styles.style, PanelSettings.WindowX,
+                                PanelSettings.WindowY, width, height, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  if (PanelWindow == nullptr) return FailCreation("Window creation error.");
+
+  PanelDC = GetDC(PanelWindow);
+  if (PanelDC == nullptr) return FailCreation("Cant't create a GL device context.");
+
+  const PIXELFORMATDESCRIPTOR request = PixelFormatRequest(colourBits);
+  const int format = ChoosePixelFormat(PanelDC, &request);
+  if (format == 0) return FailCreation("Cant't Find A Suitable PixelFormat.");
+  if (!SetPixelFormat(PanelDC, format, &request)) return FailCreation("Cant't set PixelFormat.");
+
+  PanelRC = wglCreateContext(PanelDC);
+  if (PanelRC == nullptr) return FailCreation("Cant't create a GL rendering context.");
+  if (!wglMakeCurrent(PanelDC, PanelRC)) return FailCreation("Cant't activate the GL rendering context.");
+
+  ShowWindow(PanelWindow, SW_SHOW);
+  SetForegroundWindow(PanelWindow);
+  SetFocus(PanelWindow);
+  // A bordered window gets its viewport from the size notification of its showing.
+  if (borderless) ResizeViewport(width, height);
+
+  if (InitRendering() != 0) return FailCreation("initialization failed.");
+  return true;
+}
+
+void DestroyPanelWindow() {
+  // Each handle is set to null whether or not its release succeeded, so that
+  // nothing is released twice.
+  if (PanelRC != nullptr) {
+    if (!wglMakeCurrent(PanelDC, nullptr)) ReportReleaseFailure("Release of DC and RC failed.");
+    if (!wglDeleteContext(PanelRC)) ReportReleaseFailure("Release of Rendering Context failed.");
+    PanelRC = nullptr;
+  }
+  if (PanelDC != nullptr) {
+    if (ReleaseDC(PanelWindow, PanelDC) == 0) ReportReleaseFailure("Release of Device Context failed.");
+    PanelDC = nullptr;
+  }
+  if (PanelWindow != nullptr) {
+    if (!DestroyWindow(PanelWindow)) ReportReleaseFailure("Could not release hWnd.");
+    PanelWindow = nullptr;
+  }
+  if (ClassRegistered) {
+    if (UnregisterClassA(kUnregisterName, GetModuleHandleA(nullptr))) {
+      ClassRegistered = false;
+      ClassIcon.reset();
+    } else {
+      MessageBoxA(nullptr, "Could Not Unregister Class.", "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION);
+    }
+  }
+}
+
+void RecreateWindowAt(const std::string& title) {
+  RecreateWindowSized(PanelSettings.WindowWidth, PanelSettings.WindowHeight, title);
+}
+
+void RecreateWindowSized(std::int32_t width, std::int32_t height, const std::string& title) {
+  DestroyPanelWindow();
+  Recreating = true;
+  CreatePanelWindow(title, width, height, 32, PanelSettings.Borderless);
+  Recreating = false;
+}
+
+std::int32_t InitRendering() {
+  glEnable(GL_TEXTURE_2D);
+  glShadeModel(GL_SMOOTH);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  return 0;
+}
+
+}  // namespace panel

@@ -1,0 +1,38 @@
+// The panel window with its GL context: made, re-made and taken down. One
+// window at a time; every creation registers the class "OpenGl" anew (with
+// the icon "plane2.ico"), makes the window, the pixel format and the context,
+// shows the window and runs InitRendering.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace panel {
+
+// Creates the window at (WindowX, WindowY) with the outer size width x height
+// (pixels, taken as they are), colourBits colour bits (always 32) and a
+// border unless borderless. True when the window is shown, its context
+// current and InitRendering succeeded. A failing step shows its message box
+// ("Error") and returns false with everything released. A missing or
+// unreadable "plane2.ico" raises EFOpenError (EInvalidGraphic when it is no
+// icon) before anything is made.
+bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_t height,
+                       std::int32_t colourBits, bool borderless);
+
+// Releases the context, the device context, the window and the class, each if
+// it exists, and sets the handles to null. Failures are reported in message
+// boxes and do not stop the later steps. Safe to call at any time.
+void DestroyPanelWindow();
+
+// Destroy and create again, with Recreating true during the creation, at
+// (WindowX, WindowY) with the current border choice: RecreateWindowAt with
+// the size in the settings record, RecreateWindowSized with the given one.
+// The result of the creation is not looked at (PanelWindow tells).
+void RecreateWindowAt(const std::string& title);
+void RecreateWindowSized(std::int32_t width, std::int32_t height, const std::string& title);
+
+// Prepares drawing with the new context current and sets the fixed GL state.
+// 0 on success.
+std::int32_t InitRendering();
+
+}  // namespace panel

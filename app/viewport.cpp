@@ -1,0 +1,17 @@
+#include "app/viewport.h"
+
+#include "win32_api.h"
+
+namespace panel {
+
+void ResizeViewport(std::int32_t width, std::int32_t height) {
+  if (height == 0) height = 1;
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, static_cast<GLdouble>(width) / static_cast<GLdouble>(height), 0.1, 100.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+}  // namespace panel

@@ -1,0 +1,14 @@
+// Viewport and projection for the panel's client area.
+#pragma once
+
+#include <cstdint>
+
+namespace panel {
+
+// Sets the viewport to the client size (pixels) and a perspective projection:
+// 45 degrees vertical field of view, aspect width / height, near 0.1, far
+// 100; the model-view matrix becomes the identity. A height of 0 counts as 1.
+// Needs the GL context current.
+void ResizeViewport(std::int32_t width, std::int32_t height);
+
+}  // namespace panel

@@ -1,0 +1,74 @@
+#include "event_translation.h"
+
+#include "key_codes.h"
+#include "notifications.h"
+
+namespace {
+
+void TranslateKey(const SDL_KeyboardEvent& key) {
+  const LayerWindow* w = FindWindowBySdlId(key.windowID);
+  // A key that arrives while SDL knows no focus window goes to the layer's.
+  if (w == nullptr && key.windowID == 0) w = FindWindow(Layer().focus);
+  if (w == nullptr) return;
+  const int virtualKey = VirtualKeyFor(key.keysym.sym, key.keysym.scancode);
+  if (virtualKey == 0) return;
+
+  const bool down = key.state == SDL_PRESSED;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  // As on Windows: F10 and keys held with Alt are system keys.
+  const bool system = alt || virtualKey == VK_F10;
+  const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  // Repeat count 1; bit 29 Alt held, bit 30 key was down before, bit 31 release.
+  LPARAM flags = 1;
+  if (alt) flags |= LPARAM{1} << 29;
+  if (!down || key.repeat != 0) flags |= LPARAM{1} << 30;
+  if (!down) flags |= LPARAM{1} << 31;
+  QueueMessage(w->handle, message, static_cast<WPARAM>(virtualKey), flags);
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& event) {
+  const LayerWindow* w = FindWindowBySdlId(event.windowID);
+  if (w == nullptr) return;
+  const HWND window = w->handle;
+  switch (event.event) {
+    case SDL_WINDOWEVENT_MOVED:
+      TellPosition(window, ClientPosition{event.data1, event.data2}, Delivery::Queue);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      TellSize(window, ClientSize{event.data1, event.data2}, Delivery::Queue);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      TellMinimised(window, true, Delivery::Queue);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      TellMinimised(window, false, Delivery::Queue);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      TellActivation(window, true, Delivery::Queue);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      TellActivation(window, false, Delivery::Queue);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      QueueMessage(window, WM_CLOSE, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void TranslateEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      TranslateKey(event.key);
+      break;
+    case SDL_WINDOWEVENT:
+      TranslateWindowEvent(event.window);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,9 @@
+// Windows virtual-key codes for SDL's keys.
+#pragma once
+
+#include <SDL.h>
+
+// The virtual-key code of a key: letters and digits by the symbol the keyboard
+// layout gives them ('A'..'Z', '0'..'9'), other keys by position. 0 for keys
+// the panel has no code for.
+int VirtualKeyFor(SDL_Keycode symbol, SDL_Scancode scancode);

@@ -1,0 +1,53 @@
+#include "layer_state.h"
+
+#include <cstring>
+
+namespace {
+
+// Without a display SDL falls back to drivers that show nothing: a panel there
+// could never be seen nor closed. Such a driver counts only when asked for.
+bool ShowsOnScreen() {
+  if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+}  // namespace
+
+LayerState::~LayerState() {
+  queue.clear();
+  contexts.Clear();
+  windows.Clear();
+  icons.Clear();
+  if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+LayerState& Layer() {
+  static LayerState state;
+  return state;
+}
+
+bool EnsureVideo() {
+  LayerState& layer = Layer();
+  if (!layer.videoUp) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    layer.videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (layer.videoUp && !ShowsOnScreen()) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      layer.videoUp = false;
+    }
+  }
+  return layer.videoUp;
+}
+
+LayerWindow* FindWindow(HWND window) { return Layer().windows.Find(window); }
+
+LayerWindow* FindWindowByDc(HDC dc) {
+  if (dc == nullptr) return nullptr;
+  return Layer().windows.FindIf([dc](const LayerWindow& w) { return w.dc == dc; });
+}
+
+LayerWindow* FindWindowBySdlId(Uint32 id) {
+  if (id == 0) return nullptr;
+  return Layer().windows.FindIf([id](const LayerWindow& w) { return w.sdlId == id; });
+}

@@ -1,0 +1,107 @@
+// The window layer's state: classes, windows, GL contexts, icons, the message
+// queue and what is current. One object for the process; its destructor
+// releases every SDL object before SDL's video is shut down.
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "handle_table.h"
+#include "win32/window.h"
+
+struct SdlWindowDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct SdlContextDeleter {
+  void operator()(void* context) const { SDL_GL_DeleteContext(context); }
+};
+struct SdlSurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SdlWindowPtr = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
+using SdlContextPtr = std::unique_ptr<void, SdlContextDeleter>;
+using SdlSurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
+
+struct ClassRecord {
+  std::string name;  // as registered; compared without regard to case
+  HINSTANCE instance;
+  WNDPROC procedure;
+  HICON icon;
+  ATOM atom;
+};
+
+struct ClientPosition {
+  int x = 0;
+  int y = 0;
+  bool operator==(const ClientPosition&) const = default;
+};
+struct ClientSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const ClientSize&) const = default;
+};
+
+struct LayerWindow {
+  HWND handle = nullptr;
+  HDC dc = nullptr;
+  std::string className;
+  HINSTANCE instance = nullptr;
+  WNDPROC procedure = nullptr;
+  SdlWindowPtr sdl;
+  Uint32 sdlId = 0;
+  bool glCapable = false;
+  int pixelFormat = 0;  // 0 until SetPixelFormat
+  bool visible = false;
+  // An overlapped window is told its size and place when first shown.
+  bool sizeUntold = false;
+  bool active = false;
+  bool minimised = false;
+  // What the window procedure was last told.
+  ClientPosition toldPosition;
+  ClientSize toldSize;
+};
+
+struct LayerContext {
+  SdlContextPtr gl;
+};
+
+struct LayerIcon {
+  SdlSurfacePtr picture;
+};
+
+// Decoration sizes of a window with caption, as the window manager drew them.
+struct Decorations {
+  int frame = 0;
+  int caption = 0;
+};
+
+struct LayerState {
+  LayerState() = default;
+  LayerState(const LayerState&) = delete;
+  LayerState& operator=(const LayerState&) = delete;
+  ~LayerState();
+
+  bool videoUp = false;
+  std::vector<ClassRecord> classes;
+  HandleTable<HWND, LayerWindow> windows;
+  HandleTable<HGLRC, LayerContext> contexts;
+  HandleTable<HICON, LayerIcon> icons;
+  std::deque<MSG> queue;
+  HWND focus = nullptr;
+  HGLRC currentContext = nullptr;
+  Decorations decorations;
+};
+
+LayerState& Layer();
+
+// Starts SDL's video subsystem once (without SDL's signal handlers, so that
+// SIGINT and SIGTERM keep ending the program). False when there is no display.
+bool EnsureVideo();
+
+LayerWindow* FindWindow(HWND window);
+LayerWindow* FindWindowByDc(HDC dc);
+LayerWindow* FindWindowBySdlId(Uint32 id);

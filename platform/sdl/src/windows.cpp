@@ -1,0 +1,180 @@
+// Top-level windows over SDL windows, each with its own device context.
+#include <algorithm>
+#include <memory>
+
+#include "icons.h"
+#include "layer_state.h"
+#include "notifications.h"
+#include "system_metrics.h"
+#include "window_classes.h"
+
+namespace {
+
+// X11 coordinates and sizes are 16-bit; this also keeps SDL's special
+// position values out of reach.
+int ClampCoordinate(int v) { return std::clamp(v, -32768, 32767); }
+int ClampExtent(int v) { return std::clamp(v, 1, 32767); }
+
+struct ClientRect {
+  int x, y, width, height;
+};
+
+// Outer rectangle to client rectangle: a window with caption keeps its
+// decorations inside the outer size, as on Windows.
+ClientRect ClientRectFor(int x, int y, int width, int height, bool decorated) {
+  if (!decorated) return {x, y, width, height};
+  const Decorations d = Layer().decorations;
+  return {x + d.frame, y + d.frame + d.caption, width - 2 * d.frame, height - 2 * d.frame - d.caption};
+}
+
+// The one pixel format every window offers; set before the SDL window exists,
+// since X11 picks the visual when the window is made.
+void RequestPixelFormat() {
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+void SetActiveAndFocus(HWND window) {
+  TellActivation(window, true, Delivery::Send);
+  SetFocus(window);
+}
+
+void TellSizeAndPlace(HWND window) {
+  if (LayerWindow* w = FindWindow(window)) TellSize(window, CurrentSize(*w), Delivery::Send, Telling::Always);
+  if (LayerWindow* w = FindWindow(window)) {
+    TellPosition(window, CurrentPosition(*w), Delivery::Send, Telling::Always);
+  }
+}
+
+}  // namespace
+
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND, HMENU, HINSTANCE instance, LPVOID) {
+  const ClassRecord* windowClass = FindClass(className, instance);
+  if (windowClass == nullptr || !EnsureVideo()) return nullptr;
+
+  const bool decorated = (style & WS_CAPTION) == WS_CAPTION;
+  const ClientRect r = ClientRectFor(x, y, width, height, decorated);
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (!decorated) flags |= SDL_WINDOW_BORDERLESS;
+  if (decorated && (style & WS_THICKFRAME) != 0) flags |= SDL_WINDOW_RESIZABLE;
+
+  RequestPixelFormat();
+  const char* title = windowName ? windowName : "";
+  const int cx = ClampCoordinate(r.x), cy = ClampCoordinate(r.y);
+  const int cw = ClampExtent(r.width), ch = ClampExtent(r.height);
+  auto window = std::make_unique<LayerWindow>();
+  window->glCapable = true;
+  window->sdl.reset(SDL_CreateWindow(title, cx, cy, cw, ch, flags | SDL_WINDOW_OPENGL));
+  if (!window->sdl) {
+    // A window without GL still exists; its pixel format cannot be chosen.
+    window->glCapable = false;
+    window->sdl.reset(SDL_CreateWindow(title, cx, cy, cw, ch, flags));
+  }
+  if (!window->sdl) return nullptr;
+  if (SDL_Surface* icon = IconPicture(windowClass->icon)) SDL_SetWindowIcon(window->sdl.get(), icon);
+
+  window->sdlId = SDL_GetWindowID(window->sdl.get());
+  window->className = windowClass->name;
+  window->instance = windowClass->instance;
+  window->procedure = windowClass->procedure;
+  window->dc = NewHandle<HDC>();
+  window->sizeUntold = (style & WS_POPUP) == 0;
+  LayerWindow* w = window.get();
+  const HWND handle = Layer().windows.Add(std::move(window));
+  w->handle = handle;
+
+  if (!w->sizeUntold) TellSizeAndPlace(handle);
+  return FindWindow(handle) ? handle : nullptr;
+}
+
+BOOL DestroyWindow(HWND window) {
+  if (FindWindow(window) == nullptr) return FALSE;
+  TellActivation(window, false, Delivery::Send);
+  SendToWindow(window, WM_DESTROY, 0, 0);
+  LayerState& layer = Layer();
+  std::unique_ptr<LayerWindow> gone = layer.windows.Remove(window);
+  if (!gone) return TRUE;  // destroyed by its own procedure meanwhile
+  std::erase_if(layer.queue, [window](const MSG& m) { return m.hwnd == window; });
+  if (layer.focus == window) layer.focus = nullptr;
+  // SDL drops the current context with its window.
+  if (SDL_GL_GetCurrentWindow() == gone->sdl.get()) layer.currentContext = nullptr;
+  return TRUE;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  LayerWindow* w = FindWindow(window);
+  if (w == nullptr) return FALSE;
+  const BOOL wasVisible = w->visible ? TRUE : FALSE;
+  switch (command) {
+    case SW_SHOW:
+    case SW_SHOWNORMAL:
+      if (w->visible) break;
+      SDL_ShowWindow(w->sdl.get());
+      w->visible = true;
+      if ((SDL_GetWindowFlags(w->sdl.get()) & SDL_WINDOW_BORDERLESS) == 0) RecordDecorations(w->sdl.get());
+      SetActiveAndFocus(window);
+      if ((w = FindWindow(window)) != nullptr && w->sizeUntold) {
+        w->sizeUntold = false;
+        TellSizeAndPlace(window);
+      }
+      break;
+    case SW_MINIMIZE:
+      SDL_MinimizeWindow(w->sdl.get());
+      TellMinimised(window, true, Delivery::Send);
+      break;
+    case SW_RESTORE:
+      SDL_RestoreWindow(w->sdl.get());
+      TellMinimised(window, false, Delivery::Send);
+      break;
+    default:
+      break;
+  }
+  return wasVisible;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+  LayerWindow* w = FindWindow(window);
+  if (w == nullptr) return FALSE;
+  SDL_RaiseWindow(w->sdl.get());
+  TellActivation(window, true, Delivery::Send);
+  return TRUE;
+}
+
+HWND SetFocus(HWND window) {
+  LayerWindow* w = FindWindow(window);
+  if (w == nullptr) return nullptr;
+  const HWND previous = Layer().focus;
+  if (w->visible) SDL_SetWindowInputFocus(w->sdl.get());
+  Layer().focus = window;
+  return previous;
+}
+
+BOOL IsIconic(HWND window) {
+  const LayerWindow* w = FindWindow(window);
+  return w != nullptr && w->minimised ? TRUE : FALSE;
+}
+
+BOOL IsWindow(HWND window) { return FindWindow(window) != nullptr ? TRUE : FALSE; }
+
+BOOL SetWindowTextA(HWND window, LPCSTR text) {
+  LayerWindow* w = FindWindow(window);
+  if (w == nullptr) return FALSE;
+  SDL_SetWindowTitle(w->sdl.get(), text ? text : "");
+  return TRUE;
+}
+
+HDC GetDC(HWND window) {
+  const LayerWindow* w = FindWindow(window);
+  return w == nullptr ? nullptr : w->dc;
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+  const LayerWindow* w = FindWindow(window);
+  return w != nullptr && w->dc == dc ? 1 : 0;
+}

@@ -1,0 +1,357 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the panel program: the real program in a temporary
+folder with its settings file and icon, driven through the X display named by
+DISPLAY (a private Xvfb without window manager), natively or as the Windows
+build under Wine.
+
+    panel_e2e.py [--wine] PROGRAM CASE
+
+Every wait is bounded; a message box is found by its caption, checked and
+closed, and whatever is left running at the end is killed.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "KELPA Engine Panel v1.0 - Freeware         [FSUIPC]"
+ERROR_CAPTION = "Application Error"
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def expect(condition, what, expected=None, actual=None):
+    if not condition:
+        detail = "" if expected is None and actual is None else f": expected {expected!r}, got {actual!r}"
+        raise Failure(what + detail)
+
+
+def small_icon():
+    """A 16 x 16 icon, 32 bits per pixel, stored as a bitmap."""
+    size = 16
+    pixels = struct.pack("<I", 0xFF2080C0) * (size * size)
+    mask = bytes(4 * size)
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+    image = header + pixels + mask
+    return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 22) + image
+
+
+def settings_text(x, y, width, height, border="Y"):
+    return f"[WINDOW]\r\nX={x}\r\nY={y}\r\n[WINSIZE]\r\nWIDTH={width}\r\nHEIGHT={height}\r\n" \
+           f"[WINBORDER]\r\nACTIVE={border}\r\n"
+
+
+def top_windows():
+    """(id, name, x, y, width, height) of the root window's named children."""
+    out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=10).stdout
+    windows = []
+    for line in out.splitlines():
+        m = re.match(r'\s+(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
+        if m:
+            windows.append((m.group(1), m.group(2), int(m.group(5)), int(m.group(6)),
+                            int(m.group(3)), int(m.group(4))))
+    return windows
+
+
+def wait_for(what, probe, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        result = probe()
+        if result:
+            return result
+        time.sleep(0.1)
+    raise Failure(f"{what} did not happen within {seconds} s")
+
+
+def window_named(name):
+    return next((w for w in top_windows() if w[1] == name), None)
+
+
+def viewable(window_id):
+    out = subprocess.run(["xwininfo", "-id", window_id], capture_output=True, text=True, timeout=10).stdout
+    return "Map State: IsViewable" in out
+
+
+def shown_window(name):
+    """The window once it is on the screen (a window made hidden is listed earlier)."""
+    window = window_named(name)
+    return window if window and viewable(window[0]) else None
+
+
+def xdotool(*args):
+    # xdotool reports an X error when a key's window is gone once it was handled.
+    subprocess.run(["xdotool", *args], capture_output=True, timeout=10)
+
+
+class Panel:
+    """The program started in a folder, its output going to a file."""
+
+    def __init__(self, program, folder, wine, env_changes=None):
+        self.wine = wine
+        self.log_path = os.path.join(folder, "output.log")
+        env = dict(os.environ)
+        if wine:
+            env.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
+            env["WINEDEBUG"] = "-all,err+module,trace+msgbox"
+            env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+        env.update(env_changes or {})
+        env = {k: v for k, v in env.items() if v is not None}
+        command = ["wine", program] if wine else [program]
+        self.log = open(self.log_path, "wb")
+        self.process = subprocess.Popen(command, cwd=folder, env=env, stdout=self.log, stderr=subprocess.STDOUT,
+                                        stdin=subprocess.DEVNULL, start_new_session=True)
+        # Wine's first start in a new prefix takes about 15 s.
+        self.start_limit = 90 if wine else 15
+
+    def wait_exit(self, seconds):
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program did not end within {seconds} s")
+
+    def output(self):
+        self.log.flush()
+        with open(self.log_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def box_texts(self):
+        """Texts of the message boxes the program showed."""
+        out = self.output()
+        if not self.wine:
+            return [out]
+        texts = []
+        for m in re.finditer(r'MSGBOX_OnInit L"((?:[^"\\]|\\.)*)"', out):
+            texts.append(re.sub(r'\\(.)', lambda e: {"r": "\r", "n": "\n"}.get(e.group(1), e.group(1)),
+                                m.group(1)))
+        return texts
+
+    def stop(self):
+        if self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.process.wait(timeout=10)
+        self.log.close()
+
+
+def close_box(panel, caption):
+    """Finds the box by its caption, closes it with Return and returns its id."""
+    box = wait_for(f'a box captioned "{caption}"', lambda: shown_window(caption), panel.start_limit)
+    xdotool("key", "--window", box[0], "Return")
+    if not wait_until_gone(box[0], 3):
+        xdotool("windowfocus", box[0])
+        xdotool("key", "Return")
+    expect(wait_until_gone(box[0], 5), f'the box "{caption}" closes')
+    return box
+
+
+def wait_until_gone(window_id, seconds):
+    try:
+        wait_for("window closing", lambda: all(w[0] != window_id for w in top_windows()), seconds)
+        return True
+    except Failure:
+        return False
+
+
+def settings_path_as_program_sees_it(folder, wine):
+    if wine:
+        return "Z:" + folder.replace("/", "\\") + "\\ZANTO.INI"
+    return os.path.join(folder, "ZANTO.INI")
+
+
+def decorations(outer, window):
+    """Frame and caption sizes from a bordered window's outer and client size."""
+    frame = (outer[0] - window[4]) // 2
+    caption = outer[1] - window[5] - 2 * frame
+    return frame, caption
+
+
+def prepare(folder, settings, icon=True):
+    write(folder, "ZANTO.INI", settings)
+    if icon:
+        write(folder, "plane2.ico", small_icon())
+
+
+def end_with_escape(panel, window):
+    xdotool("key", "--window", window[0], "Escape")
+    code = panel.wait_exit(30)
+    expect(code == 0, "exit code after Escape", 0, code)
+
+
+# --- cases -------------------------------------------------------------------
+
+def case_bordered(program, folder, wine):
+    """Opens at the stored place and size, stores a window-system move, ends on Escape."""
+    x, y, width, height = 100, 80, 360, 280
+    prepare(folder, settings_text(x, y, width, height).encode())
+    panel = Panel(program, folder, wine)
+    try:
+        window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
+        frame, caption = decorations((width, height), window)
+        if not wine:
+            expect((frame, caption) == (0, 0), "no decorations without window manager", (0, 0), (frame, caption))
+        expect(frame >= 0 and caption >= 0, "decorations fit in the stored size", ">= 0", (frame, caption))
+        expect(window[2:4] == (x + frame, y + frame + caption), "client area at the stored place",
+               (x + frame, y + frame + caption), window[2:4])
+
+        xdotool("windowmove", window[0], str(x + frame + 37), str(y + frame + caption + 23))
+        moved = settings_text(x + 37, y + 23, width, height).encode()
+        try:
+            wait_for("the move stored", lambda: read(folder, "ZANTO.INI") == moved, 10)
+        except Failure:
+            expect(False, "settings after the move", moved, read(folder, "ZANTO.INI"))
+
+        end_with_escape(panel, window)
+    finally:
+        panel.stop()
+
+
+def case_borderless(program, folder, wine):
+    """A borderless window covers exactly the stored rectangle."""
+    x, y, width, height = 200, 150, 256, 128
+    prepare(folder, settings_text(x, y, width, height, border="N").encode())
+    panel = Panel(program, folder, wine)
+    try:
+        window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
+        expect(window[2:] == (x, y, width, height), "window rectangle", (x, y, width, height), window[2:])
+        end_with_escape(panel, window)
+    finally:
+        panel.stop()
+
+
+def case_missing_icon(program, folder, wine):
+    """Without plane2.ico the error report ends the program with exit code 1."""
+    prepare(folder, settings_text(100, 80, 360, 280).encode(), icon=False)
+    panel = Panel(program, folder, wine)
+    try:
+        close_box(panel, ERROR_CAPTION)
+        code = panel.wait_exit(30)
+        expect(code == 1, "exit code after the error report", 1, code)
+        expect(window_named(TITLE) is None, "no panel window left")
+        texts = panel.box_texts()
+        expect(any("Exception EFOpenError" in t and "plane2.ico" in t for t in texts),
+               "the report names the error and the file", "EFOpenError ... plane2.ico", texts)
+    finally:
+        panel.stop()
+
+
+def case_read_only(program, folder, wine):
+    """A read-only settings file ends the program at the first stored move."""
+    content = settings_text(100, 80, 360, 280).encode()
+    path = os.path.join(folder, "ZANTO.INI")
+    prepare(folder, content)
+    os.chmod(path, 0o444)
+    immutable = False
+    if wine and os.geteuid() == 0:
+        # Wine running as root writes files without write permission; an
+        # immutable file is read-only for root too.
+        immutable = subprocess.run(["chattr", "+i", path], capture_output=True).returncode == 0
+        if not immutable:
+            raise Skip("no read-only file for root here (chattr +i refused)")
+    panel = Panel(program, folder, wine)
+    try:
+        window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
+        time.sleep(0.5)
+        expect(panel.process.poll() is None, "still running before the first move")
+        xdotool("windowmove", window[0], str(window[2] + 40), str(window[3] + 30))
+        close_box(panel, ERROR_CAPTION)
+        code = panel.wait_exit(30)
+        expect(code == 1, "exit code after the error report", 1, code)
+        wanted = f"Unable to write to {settings_path_as_program_sees_it(folder, wine)}."
+        texts = panel.box_texts()
+        expect(any(wanted in t for t in texts), "the report's text", wanted, texts)
+        expect(read(folder, "ZANTO.INI") == content, "settings file unchanged", content, read(folder, "ZANTO.INI"))
+    finally:
+        panel.stop()
+        if immutable:
+            subprocess.run(["chattr", "-i", path], capture_output=True)
+
+
+def case_no_display(program, folder, wine):
+    """Without any display the window cannot be made: the message, then exit code 0."""
+    prepare(folder, settings_text(100, 80, 360, 280).encode())
+    panel = Panel(program, folder, wine, {"DISPLAY": None, "WAYLAND_DISPLAY": None})
+    try:
+        code = panel.wait_exit(15)
+        expect(code == 0, "exit code after a failed first creation", 0, code)
+        expect("Error: Window creation error." in panel.output(), "the message on standard error",
+               "Error: Window creation error.", panel.output())
+    finally:
+        panel.stop()
+
+
+CASES = {
+    "bordered": case_bordered,
+    "borderless": case_borderless,
+    "missing_icon": case_missing_icon,
+    "read_only": case_read_only,
+    "no_display": case_no_display,
+}
+
+
+def write(folder, name, data):
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def read(folder, name):
+    with open(os.path.join(folder, name), "rb") as f:
+        return f.read()
+
+
+def wait_for_wineserver():
+    """Lets Wine finish before the display it used may go away."""
+    env = {**os.environ, "WINEPREFIX": os.environ.get("WINEPREFIX", "/tmp/engine-panel-wineprefix")}
+    try:
+        subprocess.run(["wineserver", "-w"], capture_output=True, timeout=60, env=env)
+    except subprocess.TimeoutExpired:
+        subprocess.run(["wineserver", "-k"], capture_output=True, timeout=30, env=env)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine", action="store_true")
+    parser.add_argument("program")
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    if args.case != "no_display" and not os.environ.get("DISPLAY"):
+        print("DISPLAY is not set: these tests need an X display (scripts/test starts one)")
+        return 1
+
+    folder = tempfile.mkdtemp(prefix="panel-e2e-")
+    try:
+        CASES[args.case](os.path.abspath(args.program), folder, args.wine)
+        print(f"{args.case}: passed")
+        return 0
+    except Skip as skip:
+        print(f"{args.case}: skipped: {skip}")
+        return 77
+    except Failure as failure:
+        print(f"{args.case}: FAILED: {failure}")
+        log = os.path.join(folder, "output.log")
+        if os.path.exists(log):
+            with open(log, "rb") as f:
+                print("program output:\n" + f.read().decode("utf-8", "replace"))
+        return 1
+    finally:
+        if args.wine:
+            wait_for_wineserver()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,176 @@
+// How our layer turns SDL's events into window messages: what Windows would
+// send for the same keys and window changes. Events are pushed into SDL's
+// queue for a hidden window, so the X server adds nothing of its own.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "layer_state.h"
+#include "win32_api.h"
+
+namespace {
+
+LRESULT CALLBACK QuietProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class WindowEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = QuietProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "EventsTest";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    window_ = CreateWindowExA(0, "EventsTest", "", WS_POPUP, 100, 100, 200, 150, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window_, nullptr);
+    sdlId_ = FindWindow(window_)->sdlId;
+    Messages();
+  }
+
+  void TearDown() override {
+    DestroyWindow(window_);
+    UnregisterClassA("EventsTest", GetModuleHandleA(nullptr));
+  }
+
+  void PushKey(SDL_Keycode symbol, SDL_Scancode scancode, bool down, Uint8 repeat = 0, Uint16 mod = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = sdlId_;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat;
+    event.key.keysym.sym = symbol;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = mod;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  void PushWindowEvent(Uint8 kind, int data1 = 0, int data2 = 0, Uint32 id = 0) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = id != 0 ? id : sdlId_;
+    event.window.event = kind;
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  // The queued messages of the window, taken without dispatching.
+  std::vector<MSG> Messages() const {
+    std::vector<MSG> out;
+    MSG message;
+    for (int i = 0; i < 1000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+      if (message.hwnd == window_) out.push_back(message);
+    }
+    return out;
+  }
+
+  HWND window_ = nullptr;
+  Uint32 sdlId_ = 0;
+};
+
+TEST_F(WindowEvents, KeysArriveWithVirtualKeyCodes) {
+  const struct {
+    SDL_Keycode symbol;
+    SDL_Scancode scancode;
+    WPARAM virtualKey;
+  } keys[] = {
+      {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, VK_ESCAPE}, {SDLK_F1, SDL_SCANCODE_F1, VK_F1},
+      {SDLK_F9, SDL_SCANCODE_F9, VK_F9},             {SDLK_F11, SDL_SCANCODE_F11, VK_F11},
+      {SDLK_F12, SDL_SCANCODE_F12, VK_F12},          {SDLK_LEFT, SDL_SCANCODE_LEFT, VK_LEFT},
+      {SDLK_UP, SDL_SCANCODE_UP, VK_UP},             {SDLK_RIGHT, SDL_SCANCODE_RIGHT, VK_RIGHT},
+      {SDLK_DOWN, SDL_SCANCODE_DOWN, VK_DOWN},       {SDLK_a, SDL_SCANCODE_A, 'A'},
+      {SDLK_z, SDL_SCANCODE_Z, 'Z'},                 {SDLK_a, SDL_SCANCODE_Q, 'A'},  // layout gives the letter
+      {SDLK_0, SDL_SCANCODE_0, '0'},                 {SDLK_9, SDL_SCANCODE_9, '9'},
+  };
+  for (const auto& key : keys) {
+    PushKey(key.symbol, key.scancode, true);
+    PushKey(key.symbol, key.scancode, false);
+    const auto got = Messages();
+    ASSERT_EQ(got.size(), 2u) << SDL_GetScancodeName(key.scancode);
+    EXPECT_EQ(got[0].message, UINT{WM_KEYDOWN}) << SDL_GetScancodeName(key.scancode);
+    EXPECT_EQ(got[0].wParam, key.virtualKey) << SDL_GetScancodeName(key.scancode);
+    EXPECT_EQ(got[1].message, UINT{WM_KEYUP}) << SDL_GetScancodeName(key.scancode);
+    EXPECT_EQ(got[1].wParam, key.virtualKey) << SDL_GetScancodeName(key.scancode);
+  }
+  PushKey(SDLK_F13, SDL_SCANCODE_F13, true);
+  EXPECT_TRUE(Messages().empty()) << "a key without a code";
+}
+
+TEST_F(WindowEvents, AutoRepeatAndSystemKeys) {
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true, 1);
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true, 1);
+  PushKey(SDLK_F10, SDL_SCANCODE_F10, true);
+  PushKey(SDLK_x, SDL_SCANCODE_X, true, 0, KMOD_LALT);
+  PushKey(SDLK_x, SDL_SCANCODE_X, false, 0, KMOD_LALT);
+  const auto got = Messages();
+  ASSERT_EQ(got.size(), 6u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i].message, UINT{WM_KEYDOWN}) << "repeat " << i;
+  EXPECT_EQ(got[0].lParam & (LPARAM{1} << 30), 0) << "first press: key was up before";
+  EXPECT_NE(got[1].lParam & (LPARAM{1} << 30), 0) << "repeat: key was down before";
+  EXPECT_EQ(got[3].message, UINT{WM_SYSKEYDOWN}) << "F10";
+  EXPECT_EQ(got[4].message, UINT{WM_SYSKEYDOWN}) << "Alt+X";
+  EXPECT_EQ(got[5].message, UINT{WM_SYSKEYUP}) << "Alt+X";
+}
+
+TEST_F(WindowEvents, WindowChangesArriveOnlyWhenTheyChangeSomething) {
+  PushWindowEvent(SDL_WINDOWEVENT_MOVED, 100, 100);  // where the window already is
+  PushWindowEvent(SDL_WINDOWEVENT_MOVED, -10, 30);
+  PushWindowEvent(SDL_WINDOWEVENT_MOVED, -10, 30);
+  PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 200, 150);  // its size already
+  PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 320, 240);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+  const auto got = Messages();
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0].message, UINT{WM_MOVE});
+  EXPECT_EQ(LOWORD(got[0].lParam), 65526) << "negative as a 16-bit word";
+  EXPECT_EQ(HIWORD(got[0].lParam), 30);
+  EXPECT_EQ(got[1].message, UINT{WM_SIZE});
+  EXPECT_EQ(got[1].lParam, MAKELPARAM(320, 240));
+  EXPECT_EQ(got[2].message, UINT{WM_ACTIVATE});
+  EXPECT_EQ(got[2].wParam, MAKEWPARAM(WA_ACTIVE, 0));
+  EXPECT_EQ(got[3].message, UINT{WM_ACTIVATE});
+  EXPECT_EQ(got[3].wParam, MAKEWPARAM(WA_INACTIVE, 0)) << "in the background, not minimised";
+  EXPECT_EQ(got[4].message, UINT{WM_CLOSE});
+}
+
+TEST_F(WindowEvents, MinimisingDeactivatesWithTheMinimisedFlag) {
+  PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  auto got = Messages();
+  EXPECT_TRUE(IsIconic(window_));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].message, UINT{WM_SIZE});
+  EXPECT_EQ(got[0].wParam, WPARAM{SIZE_MINIMIZED});
+  EXPECT_EQ(got[1].message, UINT{WM_ACTIVATE});
+  EXPECT_EQ(got[1].wParam, MAKEWPARAM(WA_INACTIVE, 1));
+
+  PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+  got = Messages();
+  EXPECT_FALSE(IsIconic(window_));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].wParam, MAKEWPARAM(WA_ACTIVE, 0));
+  EXPECT_EQ(got[1].message, UINT{WM_SIZE});
+  EXPECT_EQ(got[1].lParam, MAKELPARAM(200, 150));
+}
+
+TEST_F(WindowEvents, EventsOfDestroyedWindowsAreDropped) {
+  HWND other = CreateWindowExA(0, "EventsTest", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  const Uint32 otherId = FindWindow(other)->sdlId;
+  DestroyWindow(other);
+  PushWindowEvent(SDL_WINDOWEVENT_CLOSE, 0, 0, otherId);
+  MSG message;
+  int left = 0;
+  while (left < 1000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ++left;
+  EXPECT_EQ(left, 0) << "nothing for a window that is gone";
+}
+
+}  // namespace
