@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/long_bool.h"
+#include "runtime/long_bool.h"
 #include "win32_api.h"
 
 namespace panel {

@@ -6,6 +6,7 @@
 #include "app/viewport.h"
 #include "app/window_procedure.h"
 #include "app/window_styles.h"
+#include "render/panel_textures.h"
 #include "win32_api.h"
 
 namespace panel {
@@ -133,6 +134,7 @@ void RecreateWindowSized(std::int32_t width, std::int32_t height, const std::str
 }
 
 std::int32_t InitRendering() {
+  if (const int status = LoadTextures(); status != 0) return status;
   glEnable(GL_TEXTURE_2D);
   glShadeModel(GL_SMOOTH);
   glClearColor(0.0f, 0.0f, 0.0f, 0.5f);

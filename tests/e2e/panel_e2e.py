@@ -187,8 +187,16 @@ def prepare(folder, settings, icon=True):
 
 
 def end_with_escape(panel, window):
-    xdotool("key", "--window", window[0], "Escape")
-    code = panel.wait_exit(30)
+    # A key sent before the window has taken the focus can be cancelled by the
+    # key-state check SDL makes when the focus arrives: send it again then.
+    code = None
+    for _ in range(6):
+        xdotool("key", "--window", window[0], "Escape")
+        try:
+            code = panel.wait_exit(5)
+            break
+        except Failure:
+            continue
     expect(code == 0, "exit code after Escape", 0, code)
 
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "win32/base_types.h"
+#include "win32/locale.h"
 #include "win32/module.h"
 #include "win32/profile.h"
 #include "win32/window.h"

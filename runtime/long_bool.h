@@ -1,4 +1,4 @@
-// The shell's program-wide flags: 32 bits wide, true stored with all bits set
+// The program-wide flags: 32 bits wide, true stored with all bits set
 // and false as 0. Converts to and from bool.
 #pragma once
 

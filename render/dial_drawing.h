@@ -1,0 +1,24 @@
+// The four dial rows of the panel. Each drawer draws the left dial (engine 1,
+// x = -1) completely, then the right one (engine 2, x = +1), in the dial plane
+// z = -9.5: the face, then the needle cut out with its mask (blend
+// DST_COLOR, ZERO) and filled additively (ONE, ONE).
+//
+// Angles are in degrees, clockwise on screen from the needle picture's own
+// direction; any value is drawn (360 looks like 0).
+//
+// GL state left behind: blending on with ONE, ONE, depth test off, the right
+// dial's needle texture bound, the modelview at the right dial's needle.
+#pragma once
+
+namespace panel {
+
+// Clears colour and depth first: the frame's only clear.
+void DrawTorqueRow(float angle1, float angle2);
+void DrawPropellerRow(float angle1, float angle2);
+void DrawIttRow(float angle1, float angle2);
+// NH needles over the NH/NL faces.
+void DrawNhNlRow(float angle1, float angle2);
+// NL needles only, no faces.
+void DrawNlNeedles(float angle1, float angle2);
+
+}  // namespace panel
