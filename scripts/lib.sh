@@ -52,7 +52,8 @@ xvfb_pid=""
 start_display() {
   local fdfile
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  mkdir -p "$repo_root/build"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >"$repo_root/build/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local i
   for i in $(seq 1 100); do

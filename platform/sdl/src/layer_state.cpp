@@ -1,5 +1,6 @@
 #include "layer_state.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -32,7 +33,9 @@ bool EnsureVideo() {
   if (!layer.videoUp) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     layer.videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!layer.videoUp) std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
     if (layer.videoUp && !ShowsOnScreen()) {
+      std::fprintf(stderr, "SDL video: no display (driver %s)\n", SDL_GetCurrentVideoDriver());
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       layer.videoUp = false;
     }

@@ -1,5 +1,6 @@
 // Top-level windows over SDL windows, each with its own device context.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "icons.h"
@@ -76,7 +77,10 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
     window->glCapable = false;
     window->sdl.reset(SDL_CreateWindow(title, cx, cy, cw, ch, flags));
   }
-  if (!window->sdl) return nullptr;
+  if (!window->sdl) {
+    std::fprintf(stderr, "CreateWindowExA: %s\n", SDL_GetError());
+    return nullptr;
+  }
   if (SDL_Surface* icon = IconPicture(windowClass->icon)) SDL_SetWindowIcon(window->sdl.get(), icon);
 
   window->sdlId = SDL_GetWindowID(window->sdl.get());
