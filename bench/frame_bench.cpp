@@ -1,0 +1,79 @@
+// One panel frame at 400 x 400: DrawPanel + SwapBuffers beside a frame that
+// only clears and swaps, in the same window and context, same run. Both end
+// with glFinish so that the drawing itself is measured.
+//
+// Needs an X display; bench/run starts a private Xvfb. Not part of the tests.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "app/panel_state.h"
+#include "app/panel_title.h"
+#include "app/panel_window.h"
+#include "app/settings.h"
+#include "render/panel_frame.h"
+#include "tests/support/icon_file.h"
+#include "tests/support/temp_folder.h"
+#include "win32_api.h"
+
+namespace {
+
+using namespace panel;
+
+// A panel in cruise.
+constexpr EngineReadings kCruise{.Torque1 = 0.724, .Torque2 = 0.701, .PropRPM1 = 0.82, .PropRPM2 = 0.821,
+                                 .ITT1 = 2011.2, .ITT2 = 2056.0, .NH1 = 88.5, .NL1 = 79.0, .NH2 = 88.1,
+                                 .NL2 = 78.6};
+
+class PanelWindow {
+ public:
+  PanelWindow() {
+    for (const auto& entry : std::filesystem::directory_iterator(PANEL_ASSET_DIR)) {
+      std::filesystem::copy_file(entry.path(), folder_.Path() / entry.path().filename());
+    }
+    folder_.Write("ZANTO.INI",
+                  "[WINDOW]\r\nX=0\r\nY=0\r\n[WINSIZE]\r\nWIDTH=400\r\nHEIGHT=400\r\n[WINBORDER]\r\nACTIVE=N\r\n");
+    ReadSettings();
+    Recreating = true;
+    open_ = CreatePanelWindow(PanelTitleFor(false), 400, 400, 32, true);
+  }
+  ~PanelWindow() { DestroyPanelWindow(); }
+  bool Open() const { return open_; }
+
+ private:
+  test::TempFolder folder_;
+  bool open_ = false;
+};
+
+void PanelFrame(benchmark::State& state) {
+  PanelWindow window;
+  if (!window.Open()) {
+    state.SkipWithError("no panel window");
+    return;
+  }
+  for (auto _ : state) {
+    DrawPanel(kCruise);
+    SwapBuffers(PanelDC);
+    glFinish();
+  }
+}
+
+void ClearFrame(benchmark::State& state) {
+  PanelWindow window;
+  if (!window.Open()) {
+    state.SkipWithError("no panel window");
+    return;
+  }
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SwapBuffers(PanelDC);
+    glFinish();
+  }
+}
+
+BENCHMARK(PanelFrame)->Name("Frame/panel")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(ClearFrame)->Name("Frame/clear")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
