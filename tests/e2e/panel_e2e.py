@@ -257,6 +257,23 @@ def case_missing_icon(program, folder, wine):
         panel.stop()
 
 
+def case_bad_integer(program, folder, wine):
+    """A window position that is no integer ends the start-up in the error report."""
+    prepare(folder, b"[WINDOW]\r\nX=12a\r\nY=0\r\n")
+    panel = Panel(program, folder, wine)
+    try:
+        close_box(panel, ERROR_CAPTION)
+        code = panel.wait_exit(30)
+        expect(code == 1, "exit code after the error report", 1, code)
+        expect(window_named(TITLE) is None, "no panel window was made")
+        texts = panel.box_texts()
+        wanted = "'12a' is not a valid integer value."
+        expect(any("Exception EConvertError" in t and wanted in t for t in texts),
+               "the report names the error and its message", "EConvertError ... " + wanted, texts)
+    finally:
+        panel.stop()
+
+
 def case_read_only(program, folder, wine):
     """A read-only settings file ends the program at the first stored move."""
     content = settings_text(100, 80, 360, 280).encode()
@@ -305,6 +322,7 @@ def case_no_display(program, folder, wine):
 CASES = {
     "bordered": case_bordered,
     "borderless": case_borderless,
+    "bad_integer": case_bad_integer,
     "missing_icon": case_missing_icon,
     "read_only": case_read_only,
     "no_display": case_no_display,
