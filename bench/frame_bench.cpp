@@ -45,30 +45,27 @@ class PanelWindow {
   bool open_ = false;
 };
 
-void PanelFrame(benchmark::State& state) {
+// Draws frames with draw, each shown and finished, in a fresh panel window.
+template <typename Draw>
+void Frames(benchmark::State& state, Draw draw) {
   PanelWindow window;
   if (!window.Open()) {
     state.SkipWithError("no panel window");
     return;
   }
   for (auto _ : state) {
-    DrawPanel(kCruise);
+    draw();
     SwapBuffers(PanelDC);
     glFinish();
   }
 }
 
+void PanelFrame(benchmark::State& state) {
+  Frames(state, [] { DrawPanel(kCruise); });
+}
+
 void ClearFrame(benchmark::State& state) {
-  PanelWindow window;
-  if (!window.Open()) {
-    state.SkipWithError("no panel window");
-    return;
-  }
-  for (auto _ : state) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SwapBuffers(PanelDC);
-    glFinish();
-  }
+  Frames(state, [] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); });
 }
 
 BENCHMARK(PanelFrame)->Name("Frame/panel")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
