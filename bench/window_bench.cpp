@@ -12,6 +12,12 @@
 //   DecodePictures                the twelve files read and decoded, no GL
 //   OpenClose/bare                SDL window + context: open, show, close
 //
+// The picture benchmarks depend on the allocator's state: after the window
+// benchmarks it keeps its memory, while a process that has not done that
+// yet (as the panel) maps fresh pages for every decoded picture, which costs
+// several times more. Run one alone (--benchmark_filter=DecodePictures) to see
+// that case.
+//
 // Needs an X display; bench/run starts a private Xvfb. Not part of the tests.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
