@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include "app/adjust_keys.h"
 #include "app/panel_state.h"
 #include "app/panel_title.h"
 #include "app/panel_window.h"
@@ -12,7 +13,7 @@ namespace panel {
 
 IdleSteps PanelIdleSteps() {
   return IdleSteps{
-      {},
+      [](const std::string& title) { ServiceAdjustKeys(title); },
       [] { return RenderPanelSim(); },
       [] { SwapBuffers(PanelDC); },
   };
@@ -30,19 +31,25 @@ std::int32_t RunPanelWith(const IdleSteps& steps) {
 
   MSG last{};
   bool done = false;
+  // A key-down is seen by an idle pass before the next message is taken:
+  // otherwise its key-up, or a repeat, queued behind it (as while a
+  // re-creation runs) would undo it unseen and its step would be lost.
+  bool keyDownUnseen = false;
   while (!done) {
     RaisePendingWindowError();
     MSG message{};
-    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (!keyDownUnseen && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       last = message;
       if (message.message == WM_QUIT) {
         done = true;
       } else {
         TranslateMessage(&message);
         DispatchMessageA(&message);
+        keyDownUnseen = message.message == WM_KEYDOWN;
       }
       continue;
     }
+    keyDownUnseen = false;
 
     if (KeyState[VK_ESCAPE]) done = true;
     if (steps.serviceKeys) steps.serviceKeys(title);

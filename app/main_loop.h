@@ -20,13 +20,16 @@ struct IdleSteps {
   std::function<void()> present;
 };
 
-// The panel's own steps: its frame function and SwapBuffers(PanelDC).
+// The panel's own steps: the placement keys, its frame function and
+// SwapBuffers(PanelDC).
 IdleSteps PanelIdleSteps();
 
 // Opens the panel window with the title of the mode and runs the loop until
 // WM_QUIT, Escape seen down in an idle pass (that pass still draws), a frame
 // that fails, or no window left after the placement keys. Then takes the
-// window down. Returns 0 when the first creation fails, else the wParam of
+// window down. An idle pass runs when the queue is empty, and also right
+// after a WM_KEYDOWN has been handled, so that every key-down is seen by the
+// keys' checks even when its key-up or a repeat is already queued. Returns 0 when the first creation fails, else the wParam of
 // the last message retrieved. Errors raised inside (settings file, icon) are
 // not caught.
 std::int32_t RunPanel();

@@ -4,12 +4,15 @@
 #include "app/panel_state.h"
 #include "app/settings.h"
 #include "net/NxTcpIpcUdp_0.h"
+#include "render/panel_frame.h"
 
 namespace panel {
 
 void ProgramBody() {
   StartWinSock();
   ReadSettings();
+  SetPositionMode = false;
+  SetSizeMode = false;
   // The first window's notifications are not written back.
   Recreating = true;
   RunPanel();

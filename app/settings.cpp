@@ -74,6 +74,10 @@ void ReadSettings() {
 void ReadWindowGeometry() {
   PanelSettings.WindowX = ReadSettingInt("WINDOW", "X", "0");
   PanelSettings.WindowY = ReadSettingInt("WINDOW", "Y", "0");
+  ReadWindowSize();
+}
+
+void ReadWindowSize() {
   PanelSettings.WindowWidth = ReadSettingInt("WINSIZE", "WIDTH", "400");
   PanelSettings.WindowHeight = ReadSettingInt("WINSIZE", "HEIGHT", "400");
 }

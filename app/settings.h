@@ -32,7 +32,10 @@ extern bool UseLan;
 extern std::string SettingsFile;
 
 void ReadSettings();
+// X, Y, WIDTH and HEIGHT from the file into the settings record.
 void ReadWindowGeometry();
+// Only WIDTH and HEIGHT (as the border toggle needs them); writes nothing.
+void ReadWindowSize();
 
 // Arguments are the words of a WM_MOVE / WM_SIZE lParam (client area).
 void StoreWindowPosition(std::uint16_t clientLeft, std::uint16_t clientTop);

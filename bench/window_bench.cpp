@@ -4,8 +4,19 @@
 //   ProcessFirstFrame/panel|bare  a fresh process from its start to the first
 //                                 swapped frame (this program started again
 //                                 with --first-frame=panel or =bare)
-//   Recreate/panel                DestroyPanelWindow + CreatePanelWindow
+//   Recreate/panel                DestroyPanelWindow + CreatePanelWindow,
+//                                 without pictures (window and context only)
+//   Recreate/panel+pictures       the same with the twelve pictures, as a
+//                                 placement-key step does it
+//   LoadTextures/pictures         LoadTextures alone, in a current context
+//   DecodePictures                the twelve files read and decoded, no GL
 //   OpenClose/bare                SDL window + context: open, show, close
+//
+// The picture benchmarks depend on the allocator's state: after the window
+// benchmarks it keeps its memory, while a process that has not done that
+// yet (as the panel) maps fresh pages for every decoded picture, which costs
+// several times more. Run one alone (--benchmark_filter=DecodePictures) to see
+// that case.
 //
 // Needs an X display; bench/run starts a private Xvfb. Not part of the tests.
 #include <benchmark/benchmark.h>
@@ -17,13 +28,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/panel_state.h"
 #include "app/panel_title.h"
 #include "app/panel_window.h"
 #include "app/settings.h"
+#include "render/bmp_image.h"
 #include "render/panel_frame.h"
+#include "render/panel_textures.h"
+#include "render/texture_assets.h"
 #include "tests/support/icon_file.h"
 #include "tests/support/temp_folder.h"
 #include "win32_api.h"
@@ -36,9 +51,16 @@ using namespace panel;
 
 constexpr int kX = 60, kY = 40, kWidth = 400, kHeight = 400;
 
-void WritePanelFiles(const test::TempFolder& folder) {
+enum class Pictures { None, All };
+
+void WritePanelFiles(const test::TempFolder& folder, Pictures pictures = Pictures::None) {
   folder.Write("ZANTO.INI", "[WINDOW]\r\nX=60\r\nY=40\r\n[WINSIZE]\r\nWIDTH=400\r\nHEIGHT=400\r\n");
   folder.Write("plane2.ico", test::SmallIconFile());
+  if (pictures == Pictures::None) return;
+  for (TextureAsset asset : kTextureAssets) {
+    std::filesystem::copy_file(std::filesystem::path(PANEL_ASSET_DIR) / AssetFileName(asset),
+                               folder.File(AssetFileName(asset)));
+  }
 }
 
 bool CreateFromSettings() {
@@ -94,21 +116,48 @@ void ProcessFirstFrame(benchmark::State& state, const char* variant) {
 
 // --- in-process window cycles ------------------------------------------------
 
-void Recreate(benchmark::State& state) {
+// Runs round() once per iteration with the panel window open in a folder of
+// its files.
+template <class Round>
+void WithPanelWindow(benchmark::State& state, Pictures pictures, Round round) {
   test::TempFolder folder;
-  WritePanelFiles(folder);
+  WritePanelFiles(folder, pictures);
   ReadSettings();
   Recreating = true;
   if (!CreateFromSettings()) {
     state.SkipWithError("no panel window");
     return;
   }
-  for (auto _ : state) {
-    DestroyPanelWindow();
-    CreateFromSettings();
-  }
+  for (auto _ : state) round();
   DestroyPanelWindow();
   Recreating = false;
+}
+
+void Recreate(benchmark::State& state, Pictures pictures) {
+  WithPanelWindow(state, pictures, [] {
+    DestroyPanelWindow();
+    CreateFromSettings();
+  });
+}
+
+void LoadPictures(benchmark::State& state) {
+  WithPanelWindow(state, Pictures::All, [] {
+    // The textures of the previous round go first, as with a destroyed context.
+    for (TextureAsset asset : kTextureAssets) {
+      const GLuint name = PanelTextures[asset];
+      glDeleteTextures(1, &name);
+    }
+    LoadTextures();
+    glFinish();
+  });
+}
+
+void DecodePictures(benchmark::State& state) {
+  test::TempFolder folder;
+  WritePanelFiles(folder, Pictures::All);
+  for (auto _ : state) {
+    for (TextureAsset asset : kTextureAssets) benchmark::DoNotOptimize(LoadBitmapFile(AssetFileName(asset)));
+  }
 }
 
 void BareOpenClose(benchmark::State& state) {
@@ -130,7 +179,13 @@ void BareOpenClose(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(ProcessFirstFrame, panel, "panel")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK_CAPTURE(ProcessFirstFrame, bare, "bare")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(Recreate)->Name("Recreate/panel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Recreate, panel, Pictures::None)->Name("Recreate/panel")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Recreate, pictures, Pictures::All)
+    ->Name("Recreate/panel+pictures")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(LoadPictures)->Name("LoadTextures/pictures")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DecodePictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BareOpenClose)->Name("OpenClose/bare")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/main_loop.h"
 #include "app/panel_state.h"
@@ -116,22 +118,47 @@ TEST_F(MainLoopTest, FrameThatFailsEndsTheLoopWithoutSwapping) {
 
 TEST_F(MainLoopTest, BurstOfMessagesIsHandledBeforeTheNextFrame) {
   const WPARAM keys[] = {'A', 'B', 'C', 'D', 'E'};
+  for (WPARAM key : keys) KeyState[key] = true;
   Script script;
   int handledByPass2 = 0;
   script.afterPass = [&](int pass) {
     if (pass == 1) {
-      for (WPARAM key : keys) PostMessageA(PanelWindow, WM_KEYDOWN, key, 1);
+      for (WPARAM key : keys) PostMessageA(PanelWindow, WM_KEYUP, key, 0xC0000001);
     } else if (pass == 2) {
       PostMessageA(PanelWindow, WM_CLOSE, 0, 0);
     }
   };
   script.beforeFrame = [&](int pass) {
     if (pass != 2) return;
-    for (WPARAM key : keys) handledByPass2 += KeyState[key] ? 1 : 0;
+    for (WPARAM key : keys) handledByPass2 += KeyState[key] ? 0 : 1;
   };
   RunPanelWith(script.Steps());
   EXPECT_EQ(handledByPass2, 5);
   EXPECT_EQ(script.frames, 2) << "no frame between the messages";
+}
+
+TEST_F(MainLoopTest, EveryKeyDownIsSeenByAnIdlePassBeforeTheNextMessage) {
+  Script script;
+  std::vector<std::string> downByPass;
+  script.afterPass = [](int pass) {
+    if (pass != 1) return;
+    // Queued behind each other: a key-up right after its key-down, and a
+    // second key-down before the first key-up.
+    const std::pair<UINT, WPARAM> keys[] = {{WM_KEYDOWN, 'A'}, {WM_KEYUP, 'A'}, {WM_KEYDOWN, 'B'},
+                                            {WM_KEYDOWN, 'C'}, {WM_KEYUP, 'B'},  {WM_KEYUP, 'C'}};
+    for (const auto& [message, key] : keys) PostMessageA(PanelWindow, message, key, 1);
+    PostMessageA(PanelWindow, WM_CLOSE, 0, 0);
+  };
+  script.beforeFrame = [&](int) {
+    std::string down;
+    for (char key : {'A', 'B', 'C'}) {
+      if (KeyState[static_cast<unsigned char>(key)]) down += key;
+    }
+    downByPass.push_back(down);
+  };
+  RunPanelWith(script.Steps());
+  EXPECT_EQ(downByPass, (std::vector<std::string>{"", "A", "B", "BC"}));
+  EXPECT_EQ(script.frames, 4) << "a frame in each of these passes";
 }
 
 TEST_F(MainLoopTest, LoopEndsWhenNoWindowIsLeft) {

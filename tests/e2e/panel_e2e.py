@@ -4,10 +4,12 @@ folder with its settings file and icon, driven through the X display named by
 DISPLAY (a private Xvfb without window manager), natively or as the Windows
 build under Wine.
 
-    panel_e2e.py [--wine] PROGRAM CASE
+    panel_e2e.py [--wine] [--assets FOLDER] PROGRAM CASE
 
 Every wait is bounded; a message box is found by its caption, checked and
-closed, and whatever is left running at the end is killed.
+closed, and whatever is left running at the end is killed. The placement-key
+cases send keys through XTEST to the window that has the keyboard focus, as a
+keyboard does, and need the generated pictures (--assets) for real frames.
 """
 
 import argparse
@@ -21,8 +23,17 @@ import sys
 import tempfile
 import time
 
+from x_keys import AutoRepeat, KeyPressCounter
+
 TITLE = "KELPA Engine Panel v1.0 - Freeware         [FSUIPC]"
 ERROR_CAPTION = "Application Error"
+SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts")
+# Under Wine the placement-key cases run the program under this name, whose
+# windows Wine leaves unmanaged (scripts/wine-unmanaged): without a window
+# manager Wine's managed windows never get the keyboard focus.
+UNMANAGED_PROGRAM = "engine-panel-unmanaged.exe"
+# A fast keyboard: auto-repeat after 250 ms, then every 33 ms (30 a second).
+REPEAT_DELAY_MS, REPEAT_INTERVAL_MS = 250, 33
 
 
 class Failure(Exception):
@@ -97,16 +108,22 @@ def xdotool(*args):
 
 
 class Panel:
-    """The program started in a folder, its output going to a file."""
+    """The program started in a folder, its output going to a file. With
+    keys, under Wine: unmanaged windows, and the keys that reach the program
+    are traced in its output."""
 
-    def __init__(self, program, folder, wine, env_changes=None):
+    def __init__(self, program, folder, wine, env_changes=None, keys=False):
         self.wine = wine
         self.log_path = os.path.join(folder, "output.log")
         env = dict(os.environ)
         if wine:
             env.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
-            env["WINEDEBUG"] = "-all,err+module,trace+msgbox"
+            env["WINEDEBUG"] = "-all,err+module,trace+msgbox" + (",trace+key" if keys else "")
             env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+            if keys:
+                program = shutil.copy(program, os.path.join(folder, UNMANAGED_PROGRAM))
+                subprocess.run([os.path.join(SCRIPTS, "wine-unmanaged"), UNMANAGED_PROGRAM], env=env,
+                               capture_output=True, timeout=120, check=True)
         env.update(env_changes or {})
         env = {k: v for k, v in env.items() if v is not None}
         command = ["wine", program] if wine else [program]
@@ -137,6 +154,10 @@ class Panel:
             texts.append(re.sub(r'\\(.)', lambda e: {"r": "\r", "n": "\n"}.get(e.group(1), e.group(1)),
                                 m.group(1)))
         return texts
+
+    def key_downs_received(self, keysym):
+        """Under Wine: the presses of a key (X keysym) that reached the program."""
+        return len(re.findall(rf"X11DRV_KeyEvent KeyPress : keysym={keysym:x} ", self.output()))
 
     def stop(self):
         if self.process.poll() is None:
@@ -198,6 +219,83 @@ def end_with_escape(panel, window):
         except Failure:
             continue
     expect(code == 0, "exit code after Escape", 0, code)
+
+
+def prepare_with_pictures(folder, settings, assets):
+    prepare(folder, settings)
+    for name in os.listdir(assets):
+        if name.endswith((".txr", ".bmp")):
+            shutil.copy(os.path.join(assets, name), folder)
+
+
+def focused_window():
+    out = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True, timeout=10).stdout.strip()
+    return int(out) if out.isdigit() else None
+
+
+def focused_panel(rect=None):
+    """The shown panel window when it has the keyboard focus (and, if given,
+    the rectangle x, y, width, height)."""
+    window = shown_window(TITLE)
+    if window is None or focused_window() != int(window[0], 16):
+        return None
+    return window if rect is None or window[2:] == rect else None
+
+
+def green_in_middle(window):
+    """Green pixels of an overlay in the 20 x 20 pixels at the window's centre
+    (the dials leave none there)."""
+    shot = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
+                          timeout=30).stdout
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", shot)
+    expect(m is not None, "a screenshot")
+    width, pixels = int(m.group(1)), shot[m.end():]
+    cx, cy = window[2] + window[4] // 2, window[3] + window[5] // 2
+    count = 0
+    for y in range(cy - 10, cy + 10):
+        for x in range(cx - 10, cx + 10):
+            r, g, b = pixels[3 * (y * width + x):3 * (y * width + x) + 3]
+            count += g >= 96 and g > 2 * r and g > 2 * b
+    return count
+
+
+OVERLAY_SHOWN = 20  # green pixels at the centre at least
+
+
+def start_for_keys(program, folder, wine, settings, assets):
+    prepare_with_pictures(folder, settings, assets)
+    panel = Panel(program, folder, wine, keys=True)
+    window = wait_for("the panel window with the keyboard focus", focused_panel, panel.start_limit)
+    return panel, window
+
+
+def hold(key, seconds):
+    """Holds a key down with the server's auto-repeat at the fast keyboard's
+    rate; returns how many key-downs the server produced."""
+    with AutoRepeat(REPEAT_DELAY_MS, REPEAT_INTERVAL_MS), KeyPressCounter() as counter:
+        xdotool("keydown", key)
+        time.sleep(seconds)
+        xdotool("keyup", key)
+    return counter.presses
+
+
+def steps_taken(panel, keysym, produced):
+    """The key-downs the program received: natively every one the server
+    produced; under Wine those that reached it (Wine gives keys pressed while
+    a window is being rebuilt to no window)."""
+    if not panel.wine:
+        return produced
+    received = panel.key_downs_received(keysym)
+    print(f"the server produced {produced} key-downs, {received} reached the program under Wine")
+    return received
+
+
+def wait_for_settings(panel, folder, wanted, seconds):
+    try:
+        wait_for("the settings file", lambda: read(folder, "ZANTO.INI") == wanted, seconds)
+    except Failure:
+        expect(panel.process.poll() is None, "the program is still running", None, panel.process.returncode)
+        expect(False, "settings", wanted, read(folder, "ZANTO.INI"))
 
 
 # --- cases -------------------------------------------------------------------
@@ -319,6 +417,90 @@ def case_no_display(program, folder, wine):
         panel.stop()
 
 
+def case_set_position(program, folder, wine, assets):
+    """F11, three Right presses and one Down: the window moves by (3, 1), the
+    file says so, and the green overlay shows while the mode is on."""
+    x, y, width, height = 100, 80, 400, 400
+    panel, window = start_for_keys(program, folder, wine, settings_text(x, y, width, height, "N").encode(), assets)
+    try:
+        expect(green_in_middle(window) == 0, "no overlay in normal mode", 0, green_in_middle(window))
+        xdotool("key", "F11")
+        wait_for("the set-position overlay", lambda: green_in_middle(window) >= OVERLAY_SHOWN, 10)
+
+        # Each press waits for the window of the step before: Wine gives keys
+        # pressed while a window is being rebuilt to no window.
+        for key, dx, dy in [("Right", 1, 0), ("Right", 2, 0), ("Right", 3, 0), ("Down", 3, 1)]:
+            xdotool("key", key)
+            wait_for_settings(panel, folder, settings_text(x + dx, y + dy, width, height, "N").encode(), 10)
+            window = wait_for(f"the window rebuilt at {x + dx}, {y + dy} with the focus",
+                              lambda: focused_panel((x + dx, y + dy, width, height)), 10)
+        expect(green_in_middle(window) >= OVERLAY_SHOWN, "the overlay while the mode is on", f">= {OVERLAY_SHOWN}",
+               green_in_middle(window))
+
+        xdotool("key", "F11")
+        wait_for("the overlay gone", lambda: green_in_middle(window) == 0, 10)
+        expect(read(folder, "ZANTO.INI") == settings_text(x + 3, y + 1, width, height, "N").encode(),
+               "settings after leaving the mode", settings_text(x + 3, y + 1, width, height, "N"),
+               read(folder, "ZANTO.INI"))
+        end_with_escape(panel, window)
+    finally:
+        panel.stop()
+
+
+def case_hold_right(program, folder, wine, assets):
+    """Right held for one second in set-position mode: one pixel for each
+    key-down that auto-repeat produced, and the panel keeps up."""
+    x, y, width, height = 100, 80, 400, 400
+    panel, window = start_for_keys(program, folder, wine, settings_text(x, y, width, height, "N").encode(), assets)
+    try:
+        xdotool("key", "F11")
+        wait_for("the set-position overlay", lambda: green_in_middle(window) >= OVERLAY_SHOWN, 10)
+
+        produced = hold("Right", 1.0)
+        released = time.monotonic()
+        if not wine:
+            # 1 + (1000 - 250) / 33 key-downs, less what the timing takes.
+            expect(produced >= 15, "auto-repeat at the fast keyboard's rate", ">= 15", produced)
+        steps = steps_taken(panel, 0xFF53, produced)
+        expect(steps >= 1, "key-downs reached the program", ">= 1", steps)
+        wanted = settings_text(x + steps, y, width, height, "N").encode()
+        wait_for_settings(panel, folder, wanted, 10 if not wine else 30)
+        caught_up = time.monotonic() - released
+        print(f"{steps} steps; the last one {caught_up:.2f} s after the key was released")
+        window = wait_for("the window at its last place with the focus",
+                          lambda: focused_panel((x + steps, y, width, height)), 10)
+        time.sleep(0.5)
+        expect(read(folder, "ZANTO.INI") == wanted, "no step beyond the key-downs", wanted,
+               read(folder, "ZANTO.INI"))
+        end_with_escape(panel, window)
+    finally:
+        panel.stop()
+
+
+def case_shrink_below_zero(program, folder, wine, assets):
+    """Up, then Left, held in set-size mode from a 2 x 2 window: the file
+    holds every step below zero, and the program neither ends nor hangs."""
+    x, y, size = 100, 80, 2
+    panel, window = start_for_keys(program, folder, wine, settings_text(x, y, size, size, "N").encode(), assets)
+    try:
+        xdotool("key", "F9")
+        height, width = size, size
+        for key, keysym in [("Up", 0xFF52), ("Left", 0xFF51)]:
+            steps = steps_taken(panel, keysym, hold(key, 1.5))
+            expect(steps >= 3, f"{key} key-downs reached the program", ">= 3", steps)
+            if key == "Up":
+                height -= steps
+            else:
+                width -= steps
+            wait_for_settings(panel, folder, settings_text(x, y, width, height, "N").encode(), 10 if not wine else 30)
+        expect(height < 0 and width < 0, "stepped below zero", "< 0", (width, height))
+        window = wait_for("a window with the focus", focused_panel, 10)
+        print(f"the window system shows the {width} x {height} window as {window[4]} x {window[5]}")
+        end_with_escape(panel, window)
+    finally:
+        panel.stop()
+
+
 CASES = {
     "bordered": case_bordered,
     "borderless": case_borderless,
@@ -326,6 +508,11 @@ CASES = {
     "missing_icon": case_missing_icon,
     "read_only": case_read_only,
     "no_display": case_no_display,
+}
+KEY_CASES = {
+    "set_position": case_set_position,
+    "hold_right": case_hold_right,
+    "shrink_below_zero": case_shrink_below_zero,
 }
 
 
@@ -351,16 +538,24 @@ def wait_for_wineserver():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", action="store_true")
+    parser.add_argument("--assets", help="folder of the generated pictures (placement-key cases)")
     parser.add_argument("program")
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted({**CASES, **KEY_CASES}))
     args = parser.parse_args()
+    if args.case in KEY_CASES and not args.assets:
+        print("the placement-key cases need --assets")
+        return 1
     if args.case != "no_display" and not os.environ.get("DISPLAY"):
         print("DISPLAY is not set: these tests need an X display (scripts/test starts one)")
         return 1
 
     folder = tempfile.mkdtemp(prefix="panel-e2e-")
     try:
-        CASES[args.case](os.path.abspath(args.program), folder, args.wine)
+        program = os.path.abspath(args.program)
+        if args.case in KEY_CASES:
+            KEY_CASES[args.case](program, folder, args.wine, args.assets)
+        else:
+            CASES[args.case](program, folder, args.wine)
         print(f"{args.case}: passed")
         return 0
     except Skip as skip:

@@ -153,6 +153,39 @@ TEST_F(LayerTest, OverlappedWindowIsToldItsClientSizeWhenFirstShown) {
   EXPECT_EQ(HIWORD(moves.back().lParam), 60 + frame + caption);
 }
 
+DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)); }
+
+TEST_F(LayerTest, WindowRectIsTheOuterRectangleAndTheStyleTellsTheBorder) {
+  const struct {
+    const char* name;
+    DWORD style;
+    int x, y, width, height;
+  } cases[] = {
+      {"popup", WS_POPUP | WS_CLIPSIBLINGS, 30, 40, 200, 100},
+      {"popup left of and above the screen", WS_POPUP, -5, -7, 64, 48},
+      {"overlapped, with its decorations", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 50, 60, 300, 200},
+  };
+  for (const auto& c : cases) {
+    HWND window = Create(c.style, c.x, c.y, c.width, c.height);
+    ASSERT_NE(window, nullptr) << c.name;
+    EXPECT_EQ(StyleOf(window) & DWORD{WS_VISIBLE}, 0u) << c.name << ": hidden until shown";
+    ShowWindow(window, SW_SHOW);
+    Drain();
+    const DWORD style = StyleOf(window);
+    EXPECT_NE(style & DWORD{WS_VISIBLE}, 0u) << c.name;
+    EXPECT_EQ(style & DWORD{WS_CAPTION}, c.style & DWORD{WS_CAPTION}) << c.name;
+    EXPECT_EQ(style & DWORD{WS_POPUP}, c.style & DWORD{WS_POPUP}) << c.name;
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(window, &r)) << c.name;
+    EXPECT_EQ(r.left, c.x) << c.name;
+    EXPECT_EQ(r.top, c.y) << c.name;
+    EXPECT_EQ(r.right, c.x + c.width) << c.name;
+    EXPECT_EQ(r.bottom, c.y + c.height) << c.name;
+    DestroyWindow(window);
+    EXPECT_FALSE(GetWindowRect(window, &r)) << c.name << ": a destroyed window";
+  }
+}
+
 TEST_F(LayerTest, MinimisingAndRestoringAreReportedAtOnce) {
   HWND window = Create(WS_POPUP, 10, 10, 200, 150);
   ASSERT_NE(window, nullptr);

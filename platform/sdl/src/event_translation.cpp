@@ -2,14 +2,15 @@
 
 #include "key_codes.h"
 #include "notifications.h"
+#include "retired_windows.h"
 
 namespace {
 
 void TranslateKey(const SDL_KeyboardEvent& key) {
   const LayerWindow* w = FindWindowBySdlId(key.windowID);
-  // A key that arrives while SDL knows no focus window goes to the layer's.
-  if (w == nullptr && key.windowID == 0) w = FindWindow(Layer().focus);
-  if (w == nullptr) return;
+  // Keys of a window just destroyed, or that arrive while SDL knows no focus
+  // window, are input for the window that has the focus when they are taken.
+  if (w == nullptr && key.windowID != 0 && !IsRetired(key.windowID)) return;
   const int virtualKey = VirtualKeyFor(key.keysym.sym, key.keysym.scancode);
   if (virtualKey == 0) return;
 
@@ -23,7 +24,7 @@ void TranslateKey(const SDL_KeyboardEvent& key) {
   if (alt) flags |= LPARAM{1} << 29;
   if (!down || key.repeat != 0) flags |= LPARAM{1} << 30;
   if (!down) flags |= LPARAM{1} << 31;
-  QueueMessage(w->handle, message, static_cast<WPARAM>(virtualKey), flags);
+  QueueInput(w != nullptr ? w->handle : nullptr, message, static_cast<WPARAM>(virtualKey), flags);
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& event) {
@@ -71,4 +72,13 @@ void TranslateEvent(const SDL_Event& event) {
     default:
       break;
   }
+}
+
+void FetchEvents() {
+  if (!Layer().videoUp) return;
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) TranslateEvent(event);
+  // Their keys are in the queue now; later ones go to the focus window.
+  DestroyRetiredWindows();
 }

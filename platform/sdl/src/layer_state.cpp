@@ -18,6 +18,7 @@ bool ShowsOnScreen() {
 LayerState::~LayerState() {
   queue.clear();
   contexts.Clear();
+  retired.clear();
   windows.Clear();
   icons.Clear();
   if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -51,6 +51,7 @@ struct LayerWindow {
   std::string className;
   HINSTANCE instance = nullptr;
   WNDPROC procedure = nullptr;
+  DWORD style = 0;  // as created
   SdlWindowPtr sdl;
   Uint32 sdlId = 0;
   bool glCapable = false;
@@ -79,6 +80,23 @@ struct Decorations {
   int caption = 0;
 };
 
+// A queued message. Keyboard input whose window is gone by the time it is
+// taken goes to the window that has the focus then, as Windows hands input
+// to the focus window; posted messages die with their window.
+struct QueuedMessage {
+  MSG message;
+  bool input = false;
+};
+
+// The SDL window of a destroyed window that had the keyboard focus, kept on
+// the screen until the next events are fetched: while it is there the X
+// server still has somewhere to send keys, so none pressed while the next
+// window is being made are lost.
+struct RetiredWindow {
+  SdlWindowPtr sdl;
+  Uint32 sdlId = 0;
+};
+
 struct LayerState {
   LayerState() = default;
   LayerState(const LayerState&) = delete;
@@ -90,7 +108,8 @@ struct LayerState {
   HandleTable<HWND, LayerWindow> windows;
   HandleTable<HGLRC, LayerContext> contexts;
   HandleTable<HICON, LayerIcon> icons;
-  std::deque<MSG> queue;
+  std::deque<QueuedMessage> queue;
+  std::vector<RetiredWindow> retired;
   HWND focus = nullptr;
   HGLRC currentContext = nullptr;
   Decorations decorations;

@@ -3,23 +3,19 @@
 #include "event_translation.h"
 #include "notifications.h"
 
-namespace {
-
-// Moves every pending SDL event into the queue, after what is there.
-void FetchEvents() {
-  if (!Layer().videoUp) return;
-  SDL_PumpEvents();
-  SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) TranslateEvent(event);
-}
-
-}  // namespace
-
 BOOL PeekMessageA(MSG* message, HWND, UINT, UINT, UINT removeFlags) {
   FetchEvents();
-  auto& queue = Layer().queue;
+  LayerState& layer = Layer();
+  auto& queue = layer.queue;
+  while (!queue.empty()) {
+    QueuedMessage& front = queue.front();
+    if (front.input && FindWindow(front.message.hwnd) == nullptr) front.message.hwnd = layer.focus;
+    // Input with no window to take it is dropped, as on Windows.
+    if (!front.input || front.message.hwnd != nullptr) break;
+    queue.pop_front();
+  }
   if (message == nullptr || queue.empty()) return FALSE;
-  *message = queue.front();
+  *message = queue.front().message;
   if ((removeFlags & PM_REMOVE) != 0) queue.pop_front();
   return TRUE;
 }

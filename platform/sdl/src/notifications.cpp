@@ -26,7 +26,12 @@ LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const DWORD time = Layer().videoUp ? SDL_GetTicks() : 0;
-  Layer().queue.push_back(MSG{window, message, wParam, lParam, time, POINT{0, 0}});
+  Layer().queue.push_back({MSG{window, message, wParam, lParam, time, POINT{0, 0}}});
+}
+
+void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  QueueMessage(window, message, wParam, lParam);
+  Layer().queue.back().input = true;
 }
 
 void TellPosition(HWND window, ClientPosition position, Delivery delivery, Telling telling) {

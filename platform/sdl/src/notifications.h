@@ -11,6 +11,9 @@ enum class Delivery { Send, Queue };
 LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Appends a message to the queue (window null: a thread message).
 void QueueMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Appends keyboard input for a window (null: whichever has the focus when
+// the input is taken).
+void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 enum class Telling { OnChange, Always };
 

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "event_translation.h"
 #include "icons.h"
 #include "layer_state.h"
 #include "notifications.h"
+#include "retired_windows.h"
 #include "system_metrics.h"
 #include "window_classes.h"
 
@@ -87,6 +89,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
   window->className = windowClass->name;
   window->instance = windowClass->instance;
   window->procedure = windowClass->procedure;
+  window->style = style;
   window->dc = NewHandle<HDC>();
   window->sizeUntold = (style & WS_POPUP) == 0;
   LayerWindow* w = window.get();
@@ -101,13 +104,26 @@ BOOL DestroyWindow(HWND window) {
   if (FindWindow(window) == nullptr) return FALSE;
   TellActivation(window, false, Delivery::Send);
   SendToWindow(window, WM_DESTROY, 0, 0);
+  // What the window system sent for this window is queued while the window
+  // is still known.
+  FetchEvents();
   LayerState& layer = Layer();
   std::unique_ptr<LayerWindow> gone = layer.windows.Remove(window);
   if (!gone) return TRUE;  // destroyed by its own procedure meanwhile
-  std::erase_if(layer.queue, [window](const MSG& m) { return m.hwnd == window; });
-  if (layer.focus == window) layer.focus = nullptr;
-  // SDL drops the current context with its window.
-  if (SDL_GL_GetCurrentWindow() == gone->sdl.get()) layer.currentContext = nullptr;
+  // Keys not taken yet go to the next focus window; what was posted to this
+  // window goes with it.
+  std::erase_if(layer.queue, [window](const QueuedMessage& q) { return q.message.hwnd == window && !q.input; });
+  if (SDL_GL_GetCurrentWindow() == gone->sdl.get()) {
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    layer.currentContext = nullptr;
+  }
+  const bool hadFocus = layer.focus == window;
+  if (hadFocus) layer.focus = nullptr;
+  if (hadFocus && gone->visible) {
+    RetireWindow(std::move(gone->sdl), gone->sdlId);
+  } else {
+    DestroySdlWindow(std::move(gone->sdl));
+  }
   return TRUE;
 }
 
@@ -171,6 +187,22 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
   if (w == nullptr) return FALSE;
   SDL_SetWindowTitle(w->sdl.get(), text ? text : "");
   return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+  const LayerWindow* w = FindWindow(window);
+  if (w == nullptr || rect == nullptr) return FALSE;
+  const ClientPosition p = CurrentPosition(*w);
+  const ClientSize s = CurrentSize(*w);
+  const Decorations d = (w->style & WS_CAPTION) == WS_CAPTION ? Layer().decorations : Decorations{};
+  *rect = RECT{p.x - d.frame, p.y - d.frame - d.caption, p.x + s.width + d.frame, p.y + s.height + d.frame};
+  return TRUE;
+}
+
+LONG GetWindowLongA(HWND window, int index) {
+  const LayerWindow* w = FindWindow(window);
+  if (w == nullptr || index != GWL_STYLE) return 0;
+  return static_cast<LONG>(w->style | (w->visible ? WS_VISIBLE : 0));
 }
 
 HDC GetDC(HWND window) {

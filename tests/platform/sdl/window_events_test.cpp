@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layer_state.h"
+#include "retired_windows.h"
 #include "win32_api.h"
 
 namespace {
@@ -158,6 +159,45 @@ TEST_F(WindowEvents, MinimisingDeactivatesWithTheMinimisedFlag) {
   EXPECT_EQ(got[0].wParam, MAKEWPARAM(WA_ACTIVE, 0));
   EXPECT_EQ(got[1].message, UINT{WM_SIZE});
   EXPECT_EQ(got[1].lParam, MAKELPARAM(200, 150));
+}
+
+TEST_F(WindowEvents, KeysLeftByADestroyedFocusWindowGoToTheNextOne) {
+  // As when a window is rebuilt while a key is held: some key-downs arrive
+  // before the old window goes, some while the new one is being made.
+  HWND old = CreateWindowExA(0, "EventsTest", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(old, nullptr);
+  ShowWindow(old, SW_SHOW);
+  SetFocus(old);
+  Messages();
+  const Uint32 oldId = FindWindow(old)->sdlId;
+  sdlId_ = oldId;
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
+  ASSERT_TRUE(PostMessageA(old, WM_USER, 0, 0));
+  DestroyWindow(old);
+  EXPECT_TRUE(IsRetired(oldId)) << "the focus window's SDL window stays until the next fetch";
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true, 1);
+
+  HWND next = CreateWindowExA(0, "EventsTest", "", WS_POPUP, 1, 0, 50, 50, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(next, nullptr);
+  ShowWindow(next, SW_SHOW);
+  SetFocus(next);
+  std::vector<MSG> got;
+  MSG message;
+  for (int i = 0; i < 1000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) got.push_back(message);
+  EXPECT_FALSE(IsRetired(oldId)) << "gone once its keys are queued";
+  std::vector<MSG> keys;
+  for (const MSG& m : got) {
+    EXPECT_NE(m.message, UINT{WM_USER}) << "posted messages die with their window";
+    if (m.message == WM_KEYDOWN) keys.push_back(m);
+  }
+  ASSERT_EQ(keys.size(), 2u) << "the key-down before the destruction and the one after";
+  for (const MSG& key : keys) {
+    EXPECT_EQ(key.hwnd, next);
+    EXPECT_EQ(key.wParam, WPARAM{VK_RIGHT});
+  }
+  DestroyWindow(next);
 }
 
 TEST_F(WindowEvents, EventsOfDestroyedWindowsAreDropped) {

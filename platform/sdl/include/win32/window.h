@@ -8,7 +8,8 @@
 // - The window procedure runs synchronously inside CreateWindowExA, ShowWindow,
 //   SetForegroundWindow, DestroyWindow and DispatchMessageA (see each).
 // - PeekMessageA returns posted messages and the window system's events in
-//   arrival order. Events become messages: keys as WM_KEYDOWN/WM_KEYUP with
+//   arrival order. Events become messages: keys (sent to the focus window
+//   when theirs is gone) as WM_KEYDOWN/WM_KEYUP with
 //   virtual-key codes (auto-repeat as repeated WM_KEYDOWN; F10 and keys held
 //   with Alt as WM_SYSKEYDOWN/WM_SYSKEYUP), a close request as WM_CLOSE,
 //   activation changes as WM_ACTIVATE (minimised flag in the high word of
@@ -94,7 +95,11 @@ BOOL DestroyIcon(HICON icon);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // Sends WM_ACTIVATE (when active) and WM_DESTROY, then removes the window, its
-// device context and its posted messages. FALSE for an unknown window.
+// device context and its posted messages; keys it has not taken yet go to the
+// window that has the focus when they are taken. The window system keeps the
+// window of the focus on the screen until the next PeekMessageA, so that keys
+// pressed while the next window is being made are not lost. FALSE for an
+// unknown window.
 BOOL DestroyWindow(HWND window);
 
 #define SW_SHOWNORMAL 1
@@ -115,6 +120,25 @@ HWND SetFocus(HWND window);
 BOOL IsIconic(HWND window);
 BOOL IsWindow(HWND window);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+
+// The outer rectangle in screen pixels, as the window system has placed the
+// window (a window system that refuses an empty size gives it 1 pixel):
+// a window with caption includes its decorations (see GetSystemMetrics).
+// FALSE for an unknown window.
+BOOL GetWindowRect(HWND window, RECT* rect);
+
+#define GWL_STYLE (-16)
+#define WS_VISIBLE 0x10000000L
+// GWL_STYLE: the style the window was created with, and WS_VISIBLE while it
+// is shown. 0 for an unknown window or any other index.
+LONG GetWindowLongA(HWND window, int index);
 
 // --- Messages ------------------------------------------------------------------
 
