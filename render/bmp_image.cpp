@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -62,11 +61,15 @@ struct StbFree {
 
 std::optional<RgbImage> LoadBitmapFile(const char* name) {
   if (name == nullptr || *name == '\0') return std::nullopt;
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(name, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
+  // One read of the whole file: the window is rebuilt at every placement step.
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
   FileBytes file;
-  file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  file.bytes.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(file.bytes.data(), size)) return std::nullopt;
 
   const stbi_io_callbacks callbacks{ReadBytes, SkipBytes, AtEnd};
   int width = 0;
