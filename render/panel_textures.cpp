@@ -1,7 +1,5 @@
 #include "render/panel_textures.h"
 
-#include <optional>
-
 #include "data/sim_link.h"
 #include "render/bmp_image.h"
 #include "win32_api.h"
@@ -12,8 +10,9 @@ PanelTexturesRecord PanelTextures;
 
 namespace {
 
-constexpr std::array<TextureAsset, kTextureAssetCount> kUploadOrder{
-    TextureAsset::TorqueFace,      TextureAsset::NeedleMask, TextureAsset::Needle,
+// The upload order after the torque face, which decides whether there are textures at all.
+constexpr std::array<TextureAsset, kTextureAssetCount - 1> kUploadOrderAfterTorque{
+    TextureAsset::NeedleMask,      TextureAsset::Needle,
     TextureAsset::PropellerFace,   TextureAsset::NhNlFace,   TextureAsset::IttFace,
     TextureAsset::SpoolNeedleMask, TextureAsset::NlNeedle,   TextureAsset::NhNeedle,
     TextureAsset::GlyphTexture,    TextureAsset::SetPositionTexture, TextureAsset::SetSizeTexture,
@@ -35,14 +34,13 @@ unsigned Upload(const RgbImage& image) {
 }  // namespace
 
 int LoadTextures() {
-  std::array<std::optional<RgbImage>, kTextureAssetCount> images;
-  for (TextureAsset asset : kTextureAssets) {
-    images[static_cast<std::size_t>(asset)] = LoadBitmapFile(AssetFileName(asset));
-  }
   PanelTextures = PanelTexturesRecord{};
-  if (images[static_cast<std::size_t>(TextureAsset::TorqueFace)]) {
-    for (TextureAsset asset : kUploadOrder) {
-      if (const auto& image = images[static_cast<std::size_t>(asset)]) PanelTextures[asset] = Upload(*image);
+  // One picture in memory at a time: its buffers are reused by the next one
+  // instead of being mapped afresh, which keeps a placement step quick.
+  if (const auto torque = LoadBitmapFile(AssetFileName(TextureAsset::TorqueFace))) {
+    PanelTextures[TextureAsset::TorqueFace] = Upload(*torque);
+    for (TextureAsset asset : kUploadOrderAfterTorque) {
+      if (const auto image = LoadBitmapFile(AssetFileName(asset))) PanelTextures[asset] = Upload(*image);
     }
   }
   OpenSimLink();

@@ -73,9 +73,11 @@ void FrameFixture::OpenWith(const PictureChoice& pictures) {
 }
 
 void FrameFixture::OpenWithoutPictures() {
-  Start(kPanelSettings);
+  StartWithoutPictures();
   ASSERT_TRUE(Open());
 }
+
+void FrameFixture::StartWithoutPictures() { Start(kPanelSettings); }
 
 Frame FrameFixture::Read() const {
   Frame frame{kSize, kSize, std::vector<std::uint8_t>(static_cast<std::size_t>(kSize) * kSize * 3)};

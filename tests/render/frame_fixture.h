@@ -64,6 +64,8 @@ class FrameFixture : public PanelFixture {
   void OpenWith(const PictureChoice& pictures);
   // Opens the window in a folder without any picture.
   void OpenWithoutPictures();
+  // Prepares the folder (settings and icon, no picture) without opening.
+  void StartWithoutPictures();
 
   // The back buffer as drawn so far.
   Frame Read() const;

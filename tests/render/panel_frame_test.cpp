@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
+#include "app/panel_window.h"
 #include "render/dial_drawing.h"
 #include "render/panel_frame.h"
+#include "render/panel_textures.h"
 #include "tests/render/frame_fixture.h"
+#include "tests/support/bmp_file.h"
 #include "win32_api.h"
 
 namespace panel::test {
@@ -204,6 +208,27 @@ TEST_F(PanelFrameTest, WithoutPicturesTheFrameIsDrawnUntextured) {
   EXPECT_EQ(frame.Brightness(static_cast<int>(torque.x), static_cast<int>(torque.y)), 765)
       << "a dial without its picture is a white square";
   EXPECT_EQ(frame.Brightness(5, 5), 0) << "outside the dials the frame stays cleared";
+}
+
+TEST_F(PanelFrameTest, EachMissingOrUnreadablePictureLeavesOnlyItsOwnTexture) {
+  StartWithoutPictures();
+  Folder().Write("Torque.txr", SolidBmpFile(8, 8, 40, 40, 40));
+  Folder().Write("lcd.bmp", SolidBmpFile(16, 16, 200, 200, 200));
+  Folder().Write("agoH.txr", "\x89PNG\r\n\x1a\n not a bitmap");
+  Folder().Write("ITT.txr", SolidBmpFile(8, 8, 1, 2, 3).substr(0, 60));  // cut short
+  ASSERT_TRUE(Open());
+  for (TextureAsset asset : kTextureAssets) {
+    const bool present = asset == TextureAsset::TorqueFace || asset == TextureAsset::GlyphTexture;
+    EXPECT_EQ(PanelTextures[asset] != 0, present) << AssetFileName(asset);
+  }
+  DrawPanel(EngineReadings{.Torque1 = 0.3});
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // Without the torque face no texture is made, whatever else is there.
+  DestroyPanelWindow();
+  std::filesystem::remove(Folder().File("Torque.txr"));
+  ASSERT_TRUE(Open());
+  for (TextureAsset asset : kTextureAssets) EXPECT_EQ(PanelTextures[asset], 0u) << AssetFileName(asset);
 }
 
 TEST_F(PanelFrameTest, FrameLeavesAdditiveBlendingWithoutDepthTestInWhite) {
