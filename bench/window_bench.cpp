@@ -12,11 +12,10 @@
 //   DecodePictures                the twelve files read and decoded, no GL
 //   OpenClose/bare                SDL window + context: open, show, close
 //
-// The picture benchmarks depend on the allocator's state: after the window
-// benchmarks it keeps its memory, while a process that has not done that
-// yet (as the panel) maps fresh pages for every decoded picture, which costs
-// several times more. Run one alone (--benchmark_filter=DecodePictures) to see
-// that case.
+// DecodePictures keeps all twelve pictures at once, as LoadTextures once did:
+// run alone (--benchmark_filter=DecodePictures) it maps fresh pages for every
+// picture, several times the cost seen after the other benchmarks warmed the
+// allocator. LoadTextures now holds one picture at a time and reuses its buffers.
 //
 // Needs an X display; bench/run starts a private Xvfb. Not part of the tests.
 #include <benchmark/benchmark.h>
