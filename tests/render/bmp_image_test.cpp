@@ -6,45 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bmp_file.h"
 #include "tests/support/temp_folder.h"
 
 namespace panel::test {
 namespace {
 
-void Put16(std::string& out, int value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::string& out, std::int32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, (value >> 16) & 0xFFFF);
-}
-
-// A 3 x 2 24-bit BMP; topDown stores the top row first (negative height).
+// A 3 x 2 picture; topDown stores the top row first (negative height).
 // Pixel (x, y from the bottom) has R = 10 x + 1, G = 100 + y, B = 200.
 std::string ThreeByTwoBmp(bool topDown) {
-  const int rowBytes = 12;  // 9 bytes of pixels, padded to 4
-  std::string out = "BM";
-  Put32(out, 54 + 2 * rowBytes);
-  Put32(out, 0);
-  Put32(out, 54);
-  Put32(out, 40);
-  Put32(out, 3);
-  Put32(out, topDown ? -2 : 2);
-  Put16(out, 1);
-  Put16(out, 24);
-  for (int i = 0; i < 6; ++i) Put32(out, 0);
-  for (int stored = 0; stored < 2; ++stored) {
-    const int y = topDown ? 1 - stored : stored;
+  RgbImage image;
+  image.width = 3;
+  image.height = 2;
+  for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) {
-      out.push_back(static_cast<char>(200));
-      out.push_back(static_cast<char>(100 + y));
-      out.push_back(static_cast<char>(10 * x + 1));
+      image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(10 * x + 1),
+                                               static_cast<std::uint8_t>(100 + y), std::uint8_t{200}});
     }
-    out.append(3, '\0');
   }
-  return out;
+  return BmpFile(image, topDown);
 }
 
 void ExpectThreeByTwo(const std::optional<RgbImage>& image) {
