@@ -1,0 +1,18 @@
+// engine-sim's link server for this host: on Linux the link's abstract Unix
+// socket, on Windows a hidden window of the link's class answering the
+// registered link message. Each host has its own implementation file.
+#pragma once
+
+#include "data/link_block.h"
+
+namespace engine_sim {
+
+// Serves the link from source until a stop is asked for (Ctrl+C, SIGTERM, or
+// the console closed) and returns 0. Prints "exchanges: N" (N exchanges
+// served since start, refused blocks included) on standard output once a
+// second and at exit. When another server already holds the link: says so
+// on standard error and returns 2. Any other failure to start: says why on
+// standard error and returns 1.
+int RunLinkServer(panel::ValueSource& source);
+
+}  // namespace engine_sim
