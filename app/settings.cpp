@@ -9,7 +9,6 @@
 namespace panel {
 
 PanelSettingsRecord PanelSettings;
-bool UseLan = false;
 std::string SettingsFile;
 
 namespace {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "data/data_mode.h"
+
 namespace panel {
 
 struct PanelSettingsRecord {
@@ -26,8 +28,6 @@ struct PanelSettingsRecord {
 };
 
 extern PanelSettingsRecord PanelSettings;
-// True in network mode: USELAN "Y" with a server and a port. Set only by ReadSettings.
-extern bool UseLan;
 // Full path of the settings file, chosen once by ReadSettings.
 extern std::string SettingsFile;
 

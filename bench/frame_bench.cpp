@@ -1,17 +1,27 @@
 // One panel frame at 400 x 400: DrawPanel + SwapBuffers beside a frame that
-// only clears and swaps, in the same window and context, same run. Both end
-// with glFinish so that the drawing itself is measured.
+// only clears and swaps, and a whole simulator-link frame (the ten values
+// fetched from engine-sim, then drawn) beside the same frame drawn from
+// values at hand; in the same window and context, same run. All end with
+// glFinish so that the drawing itself is measured.
 //
 // Needs an X display; bench/run starts a private Xvfb. Not part of the tests.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
 
 #include "app/panel_state.h"
 #include "app/panel_title.h"
 #include "app/panel_window.h"
 #include "app/settings.h"
+#include "data/link_client.h"
+#include "data/link_endpoint.h"
 #include "render/panel_frame.h"
+#include "tests/support/child_process.h"
+#include "tests/support/environment.h"
 #include "tests/support/icon_file.h"
 #include "tests/support/temp_folder.h"
 #include "win32_api.h"
@@ -68,7 +78,38 @@ void ClearFrame(benchmark::State& state) {
   Frames(state, [] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); });
 }
 
+// engine-sim serving the cruise values, with the link open.
+class ServedCruise {
+ public:
+  ServedCruise()
+      : link_("engine-panel-bench-" + std::to_string(getpid())),
+        sim_(ENGINE_SIM_PROGRAM,
+             {"--fixed", "Torque1=0.724,Torque2=0.701,PropRPM1=0.82,PropRPM2=0.821,ITT1=2011.2,ITT2=2056.0,"
+                         "NH1=88.5,NL1=79.0,NH2=88.1,NL2=78.6"},
+             {{kLinkEndpointVariable, link_}}) {
+    test::SetEnvironment(kLinkEndpointVariable, link_);
+    for (int i = 0; i < 250 && !LinkOpen(0, result_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ~ServedCruise() { LinkClose(); }
+  bool Open() const { return result_ == LinkResult::Ok; }
+
+ private:
+  std::string link_;
+  test::ChildProcess sim_;
+  LinkResult result_ = LinkResult::NoFs;
+};
+
+void LinkFrame(benchmark::State& state) {
+  ServedCruise served;
+  if (!served.Open()) {
+    state.SkipWithError("engine-sim did not serve");
+    return;
+  }
+  Frames(state, [] { RenderPanelSim(); });
+}
+
 BENCHMARK(PanelFrame)->Name("Frame/panel")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(LinkFrame)->Name("Frame/panel fed by the link")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(ClearFrame)->Name("Frame/clear")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

@@ -79,6 +79,9 @@ void CopyReplies(std::span<const QueuedRecord> queued, std::span<const std::byte
 class ValueSource {
  public:
   virtual ~ValueSource() = default;
+  // Called once before a block's records are served, so that all values of
+  // one exchange come from one instant.
+  virtual void BeginBlock() {}
   // Fills out with the bytes at offset .. offset + out.size() - 1.
   virtual void Read(std::uint32_t offset, std::span<std::byte> out) = 0;
   virtual void Write(std::uint32_t offset, std::span<const std::byte> data) = 0;

@@ -1,0 +1,7 @@
+#include "data/data_mode.h"
+
+namespace panel {
+
+bool UseLan = false;
+
+}  // namespace panel

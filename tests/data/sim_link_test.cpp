@@ -1,0 +1,184 @@
+// The panel's simulator link against the real engine-sim of this host: one
+// exchange per frame, values in their fields, zeros while there is no
+// simulator, and a restarted simulator picked up without a new open.
+#include "data/sim_link.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+#include <regex>
+#include <string>
+
+#include "data/data_mode.h"
+#include "data/link_block.h"
+#include "data/link_client.h"
+#include "data/link_endpoint.h"
+#include "data/sim_offsets.h"
+#include "tests/support/child_process.h"
+#include "tests/support/environment.h"
+
+namespace panel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Distinct values, one per field, exact in binary.
+constexpr const char* kFixedValues =
+    "Torque1=0.5,Torque2=0.625,PropRPM1=0.75,PropRPM2=0.875,ITT1=2000.5,ITT2=2100.25,"
+    "NH1=61.5,NL1=40.25,NH2=62.75,NL2=41.5";
+const EngineReadings kExpected{0.5, 0.625, 0.75, 0.875, 2000.5, 2100.25, 61.5, 40.25, 62.75, 41.5};
+
+std::string UniqueLinkName() {
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  return std::string("engine-panel-test-") + test->name() + "-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// engine-sim with the fixed values on the test's own link name.
+class EngineSim {
+ public:
+  explicit EngineSim(const std::string& link)
+      : process_(ENGINE_SIM_PROGRAM, {"--fixed", kFixedValues}, {{kLinkEndpointVariable, link}}) {}
+
+  // The exchange count of a report printed after this call: every exchange
+  // made before the call is in it.
+  std::uint64_t ExchangesSoFar() {
+    const auto asked = std::chrono::steady_clock::now();
+    for (int line = 0; line < 10; ++line) {
+      const auto text = process_.ReadLine(3s);
+      if (!text) break;
+      std::smatch m;
+      if (std::regex_match(*text, m, std::regex("exchanges: (\\d+)")) &&
+          std::chrono::steady_clock::now() - asked > 1050ms) {
+        return std::stoull(m[1]);
+      }
+    }
+    ADD_FAILURE() << "engine-sim printed no exchange count";
+    return 0;
+  }
+
+  std::optional<int> Stop() { return process_.Stop(5s); }
+
+ private:
+  test::ChildProcess process_;
+};
+
+class SimLink : public testing::Test {
+ protected:
+  void SetUp() override {
+    LinkClose();
+    UseLan = false;
+    test::SetEnvironment(kLinkEndpointVariable, link_);
+  }
+  void TearDown() override {
+    LinkClose();
+    test::SetEnvironment(kLinkEndpointVariable, "");
+  }
+
+  // Opens the link once a freshly started engine-sim is listening.
+  void OpenWhenServed() {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    LinkResult result = LinkResult::NoFs;
+    while (!LinkOpen(0, result) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(result, LinkResult::Ok);
+  }
+
+  const std::string link_ = UniqueLinkName();
+};
+
+void ExpectReadings(const EngineReadings& expected, const EngineReadings& actual, const char* when) {
+  for (const EngineField& field : kEngineFields) {
+    EXPECT_EQ(expected.*field.field, actual.*field.field) << field.name << " " << when;
+  }
+}
+
+TEST_F(SimLink, EachFrameIsOneExchangeWithEveryValueInItsField) {
+  EngineSim sim(link_);
+  OpenWhenServed();
+  ExpectReadings(kExpected, FetchReadingsSim(), "on the first frame");
+  const std::uint64_t before = sim.ExchangesSoFar();
+  constexpr int kFrames = 300;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    const EngineReadings readings = FetchReadingsSim();
+    ASSERT_EQ(readings.NL2, kExpected.NL2) << "frame " << frame;
+  }
+  EXPECT_EQ(sim.ExchangesSoFar() - before, static_cast<std::uint64_t>(kFrames));
+}
+
+TEST_F(SimLink, SecondOpenFailsAndChangesNothing) {
+  EngineSim sim(link_);
+  OpenWhenServed();
+  const std::uint64_t before = sim.ExchangesSoFar();
+  LinkResult result = LinkResult::Ok;
+  EXPECT_FALSE(LinkOpen(0, result));
+  EXPECT_EQ(result, LinkResult::Open);
+  OpenSimLink();
+  EXPECT_EQ(sim.ExchangesSoFar(), before) << "no handshake for an open link";
+  ExpectReadings(kExpected, FetchReadingsSim(), "after the second open");
+}
+
+TEST_F(SimLink, NetworkModeNeverOpensTheLink) {
+  EngineSim sim(link_);
+  ASSERT_EQ(sim.ExchangesSoFar(), 0u) << "engine-sim serves before the panel starts";
+  UseLan = true;
+  OpenSimLink();
+  ExpectReadings(EngineReadings{}, FetchReadingsSim(), "in network mode");
+  EXPECT_EQ(sim.ExchangesSoFar(), 0u);
+  LinkResult result = LinkResult::Ok;
+  EXPECT_FALSE(LinkProcess(result));
+  EXPECT_EQ(result, LinkResult::NotOpen);
+}
+
+TEST_F(SimLink, NoSimulatorMeansZerosAndAQuickFailedOpen) {
+  const auto start = std::chrono::steady_clock::now();
+  LinkResult result = LinkResult::Ok;
+  EXPECT_FALSE(LinkOpen(0, result));
+  EXPECT_EQ(result, LinkResult::NoFs);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  ExpectReadings(EngineReadings{}, FetchReadingsSim(), "without a simulator");
+}
+
+TEST_F(SimLink, RestartedSimulatorIsPickedUpWithoutANewOpen) {
+  {
+    EngineSim sim(link_);
+    OpenWhenServed();
+    ExpectReadings(kExpected, FetchReadingsSim(), "before the stop");
+    EXPECT_EQ(sim.Stop(), 0);
+  }
+  ExpectReadings(EngineReadings{}, FetchReadingsSim(), "while stopped");
+  EngineSim again(link_);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  EngineReadings readings;
+  while (readings.Torque1 == 0 && std::chrono::steady_clock::now() < deadline) {
+    readings = FetchReadingsSim();
+    std::this_thread::sleep_for(10ms);
+  }
+  ExpectReadings(kExpected, readings, "after the restart");
+  LinkResult result = LinkResult::Ok;
+  EXPECT_FALSE(LinkOpen(0, result)) << "the link stayed open throughout";
+  EXPECT_EQ(result, LinkResult::Open);
+}
+
+TEST_F(SimLink, ReadsBeyondTheBlockFailWithTheSizeCode) {
+  EngineSim sim(link_);
+  OpenWhenServed();
+  std::vector<std::byte> large(kBlockLimit);
+  LinkResult result = LinkResult::Ok;
+  EXPECT_FALSE(LinkRead(0, static_cast<std::uint32_t>(kBlockLimit - 20 - 4 + 1), large.data(), result));
+  EXPECT_EQ(result, LinkResult::Size);
+  ASSERT_TRUE(LinkRead(0x2028, static_cast<std::uint32_t>(kBlockLimit - 20 - 4), large.data(), result));
+  EXPECT_FALSE(LinkRead(0x2028, 8, large.data(), result)) << "nothing fits after a full block";
+  EXPECT_EQ(result, LinkResult::Size);
+  ASSERT_TRUE(LinkProcess(result)) << static_cast<int>(result);
+  double torque = 0;
+  std::memcpy(&torque, large.data(), 8);
+  EXPECT_EQ(torque, kExpected.Torque1) << "a large read answered from its offset on";
+}
+
+}  // namespace
+}  // namespace panel

@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the panel fed by engine-sim over the simulator link,
+natively or as the Windows build under Wine, on the X display named by
+DISPLAY. Both programs meet on a link name of the test's own.
+
+    sim_link_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM PANEL CASE
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import panel_e2e as e2e
+from panel_e2e import Failure, expect, wait_for
+
+# Distinct values, far from zero on every dial.
+FIXED = "Torque1=0.853,Torque2=0.5,PropRPM1=0.95,PropRPM2=0.7,ITT1=2000,ITT2=1500," \
+        "NH1=96.5,NL1=80,NH2=70,NL2=60"
+
+
+class EngineSim:
+    """engine-sim started on the test's link, its output in a file."""
+
+    def __init__(self, program, folder, wine, link, args):
+        env = dict(os.environ, ENGINE_PANEL_LINK=link)
+        if wine:
+            env.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
+            env["WINEDEBUG"] = "-all"
+        self.log_path = os.path.join(folder, "engine-sim.log")
+        self.log = open(self.log_path, "ab")
+        command = (["wine", program] if wine else [program]) + args
+        self.process = subprocess.Popen(command, env=env, stdout=self.log, stderr=subprocess.STDOUT,
+                                        stdin=subprocess.DEVNULL, start_new_session=True)
+        self.wine = wine
+
+    def output(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait_serving(self, seconds):
+        """Serving once it has printed its first exchange count."""
+        wait_for("engine-sim serving", lambda: "exchanges:" in self.output() or self.process.poll() is not None,
+                 seconds)
+        expect(self.process.poll() is None, "engine-sim is running", None, self.process.returncode)
+
+    def stop(self):
+        if self.process.poll() is None:
+            if self.wine:
+                # Wine's console programs take no signals from Unix: end it as the task manager would.
+                os.killpg(self.process.pid, signal.SIGKILL)
+            else:
+                self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait(timeout=10)
+        self.log.close()
+        return self.process.returncode
+
+
+def client_pixels(window):
+    """The window's contents as bytes."""
+    shot = subprocess.run(["import", "-window", window[0], "-depth", "8", "rgb:-"], capture_output=True,
+                          timeout=30).stdout
+    expect(len(shot) > 0, "a screenshot of the window")
+    return shot
+
+
+def case_follows_engine_sim(panel_program, sim_program, folder, wine, assets):
+    """Zeros before engine-sim; its values after a re-creation (F12 twice);
+    zeros again at once when it stops, its values again within a second when
+    it is back, without a re-creation; no box, and Escape ends with 0."""
+    link = f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}"
+    os.environ["ENGINE_PANEL_LINK"] = link
+    settings = e2e.settings_text(100, 80, 400, 400).encode()
+    panel, window = e2e.start_for_keys(panel_program, folder, wine, settings, assets)
+    sims = []
+    try:
+        time.sleep(0.5)
+        zeros = client_pixels(window)
+        sims.append(EngineSim(sim_program, folder, wine, link, ["--fixed", FIXED]))
+        sims[-1].wait_serving(60 if wine else 10)
+        time.sleep(0.5)
+        expect(client_pixels(window) == zeros, "zeros until the window is re-created")
+
+        for _ in range(2):
+            e2e.xdotool("key", "F12")
+            time.sleep(0.3)
+            window = wait_for("the panel window with the focus", e2e.focused_panel, 30)
+        values = wait_for("engine-sim's values shown after the re-creation",
+                          lambda: (lambda p: p if p != zeros else None)(client_pixels(window)), 10)
+
+        expect(sims[-1].stop() == 0 or wine, "engine-sim ends with 0")
+        wait_for("zeros once engine-sim has stopped", lambda: client_pixels(window) == zeros, 2)
+
+        sims.append(EngineSim(sim_program, folder, wine, link, ["--fixed", FIXED]))
+        sims[-1].wait_serving(60 if wine else 10)
+        started = time.monotonic()
+        wait_for("engine-sim's values again without a re-creation", lambda: client_pixels(window) == values, 3)
+        print(f"values back {time.monotonic() - started:.2f} s after engine-sim said it was serving")
+        expect(e2e.window_named("Error") is None, "no message box")
+        e2e.end_with_escape(panel, window)
+    finally:
+        for sim in sims:
+            sim.stop()
+        panel.stop()
+
+
+def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets):
+    """--help, bad arguments, a second server on the same link, and a stop."""
+    link = f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}"
+    command = ["wine", sim_program] if wine else [sim_program]
+    env = dict(os.environ, ENGINE_PANEL_LINK=link, WINEDEBUG="-all")
+    help_run = subprocess.run(command + ["--help"], capture_output=True, text=True, timeout=120, env=env)
+    expect(help_run.returncode == 0, "exit code of --help", 0, help_run.returncode)
+    expect("Usage: engine-sim" in help_run.stdout, "usage text", "Usage: engine-sim ...", help_run.stdout[:80])
+    for bad in (["--speed", "0"], ["--fixed", "Torque3=1"], ["--bogus"], ["--speed"]):
+        run = subprocess.run(command + bad, capture_output=True, text=True, timeout=60, env=env)
+        expect(run.returncode == 2, f"exit code for {bad}", 2, run.returncode)
+        expect("engine-sim:" in run.stderr and "--help" in run.stderr, f"message for {bad}", "engine-sim: ...",
+               run.stderr)
+
+    first = EngineSim(sim_program, folder, wine, link, [])
+    try:
+        first.wait_serving(60 if wine else 10)
+        second = subprocess.run(command, capture_output=True, text=True, timeout=60, env=env)
+        expect(second.returncode == 2, "exit code of a second engine-sim", 2, second.returncode)
+        expect("already" in second.stderr, "the second says a server is running", "... already ...", second.stderr)
+    finally:
+        code = first.stop()
+    if not wine:
+        expect(code == 0, "exit code after SIGTERM", 0, code)
+        last = first.output().strip().splitlines()[-1]
+        expect(last.startswith("exchanges: "), "the count printed at exit", "exchanges: N", last)
+
+
+CASES = {
+    "follows_engine_sim": case_follows_engine_sim,
+    "engine_sim_cli": case_engine_sim_cli,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine", action="store_true")
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--engine-sim", required=True)
+    parser.add_argument("program")
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        print("DISPLAY is not set: these tests need an X display (scripts/test starts one)")
+        return 1
+    folder = tempfile.mkdtemp(prefix="sim-link-e2e-")
+    try:
+        CASES[args.case](os.path.abspath(args.program), os.path.abspath(args.engine_sim), folder, args.wine,
+                         args.assets)
+        print(f"{args.case}: passed")
+        return 0
+    except Failure as failure:
+        print(f"{args.case}: FAILED: {failure}")
+        for log in ("output.log", "engine-sim.log"):
+            path = os.path.join(folder, log)
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    print(f"{log}:\n" + f.read().decode("utf-8", "replace"))
+        return 1
+    finally:
+        if args.wine:
+            e2e.wait_for_wineserver()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,179 @@
+// The link server on Linux: the link's abstract socket, one poll loop for
+// every client, and the stop signals read from a signalfd.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <vector>
+
+#include "data/link_endpoint.h"
+#include "data/unix_socket.h"
+#include "tools/engine_sim/link_server.h"
+
+namespace engine_sim {
+
+namespace {
+
+using panel::FileDescriptor;
+
+// One connected client: what it sent so far, and the answer not yet sent.
+struct Connection {
+  FileDescriptor socket;
+  std::vector<std::byte> incoming;
+  std::vector<std::byte> outgoing;
+  std::size_t outgoing_sent = 0;
+};
+
+std::uint32_t LengthOf(const std::byte* prefix) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= std::to_integer<std::uint32_t>(prefix[i]) << (8 * i);
+  return value;
+}
+
+void AppendLength(std::vector<std::byte>& out, std::uint32_t length) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::byte>(length >> (8 * i)));
+}
+
+void PrintExchanges(std::uint64_t exchanges) {
+  std::printf("exchanges: %llu\n", static_cast<unsigned long long>(exchanges));
+  std::fflush(stdout);
+}
+
+class Server {
+ public:
+  Server(panel::ValueSource& source, FileDescriptor listener, FileDescriptor signals)
+      : source_(source), listener_(std::move(listener)), signals_(std::move(signals)) {}
+
+  int Run() {
+    auto next_report = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!stopping_) {
+      std::vector<pollfd> entries{{listener_.Get(), POLLIN, 0}, {signals_.Get(), POLLIN, 0}};
+      for (const Connection& c : connections_) {
+        entries.push_back({c.socket.Get(), static_cast<short>(c.outgoing.empty() ? POLLIN : POLLOUT), 0});
+      }
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_report - std::chrono::steady_clock::now());
+      const int ready = poll(entries.data(), entries.size(), std::max<int>(0, static_cast<int>(wait.count())));
+      if (ready < 0 && errno != EINTR) {
+        std::fprintf(stderr, "engine-sim: poll failed: %s\n", std::strerror(errno));
+        return 1;
+      }
+      if (std::chrono::steady_clock::now() >= next_report) {
+        PrintExchanges(exchanges_);
+        next_report += std::chrono::seconds(1);
+      }
+      if (ready <= 0) continue;
+      if (entries[1].revents != 0) stopping_ = true;
+      auto connection = connections_.begin();
+      for (std::size_t i = 2; i < entries.size(); ++i) {
+        const bool keep = entries[i].revents == 0 || Service(*connection);
+        connection = keep ? std::next(connection) : connections_.erase(connection);
+      }
+      if (entries[0].revents & POLLIN) Accept();
+    }
+    PrintExchanges(exchanges_);
+    return 0;
+  }
+
+ private:
+  void Accept() {
+    for (;;) {
+      FileDescriptor client(accept4(listener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+      if (!client.Valid()) return;
+      // Only this user's programs may read this user's simulator.
+      if (panel::PeerUid(client.Get()) != static_cast<long>(geteuid())) {
+        std::fprintf(stderr, "engine-sim: refused a link client of another user\n");
+        continue;
+      }
+      connections_.push_back(Connection{std::move(client), {}, {}, 0});
+    }
+  }
+
+  // Reads what came, answers every whole block, sends what is pending.
+  // False when the connection is done with.
+  bool Service(Connection& c) {
+    if (!c.outgoing.empty()) return SendPending(c);
+    std::array<std::byte, 65536> chunk;
+    const ssize_t n = recv(c.socket.Get(), chunk.data(), chunk.size(), 0);
+    if (n == 0) return false;
+    if (n < 0) return errno == EAGAIN || errno == EINTR;
+    c.incoming.insert(c.incoming.end(), chunk.begin(), chunk.begin() + n);
+    while (c.incoming.size() >= 4) {
+      const std::uint32_t length = LengthOf(c.incoming.data());
+      if (length < panel::kTerminatorSize || length > panel::kBlockAreaSize) {
+        std::fprintf(stderr, "engine-sim: closed a link client that sent a block of %u bytes\n", length);
+        return false;
+      }
+      if (c.incoming.size() < 4 + length) break;
+      Answer(c, std::span(c.incoming).subspan(4, length));
+      c.incoming.erase(c.incoming.begin(), c.incoming.begin() + 4 + length);
+    }
+    return c.outgoing.empty() || SendPending(c);
+  }
+
+  void Answer(Connection& c, std::span<std::byte> block) {
+    ++exchanges_;
+    if (panel::ServeBlock(block, source_)) {
+      AppendLength(c.outgoing, static_cast<std::uint32_t>(block.size()));
+      c.outgoing.insert(c.outgoing.end(), block.begin(), block.end());
+    } else {
+      AppendLength(c.outgoing, 0);
+    }
+  }
+
+  bool SendPending(Connection& c) {
+    const ssize_t n = send(c.socket.Get(), c.outgoing.data() + c.outgoing_sent,
+                           c.outgoing.size() - c.outgoing_sent, MSG_NOSIGNAL);
+    if (n < 0) return errno == EAGAIN || errno == EINTR;
+    c.outgoing_sent += static_cast<std::size_t>(n);
+    if (c.outgoing_sent == c.outgoing.size()) {
+      c.outgoing.clear();
+      c.outgoing_sent = 0;
+    }
+    return true;
+  }
+
+  panel::ValueSource& source_;
+  FileDescriptor listener_;
+  FileDescriptor signals_;
+  std::list<Connection> connections_;
+  std::uint64_t exchanges_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace
+
+int RunLinkServer(panel::ValueSource& source) {
+  // Ctrl+C, SIGTERM and a closed terminal (SIGHUP) end the loop, not the process.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGHUP);
+  sigprocmask(SIG_BLOCK, &stops, nullptr);
+  FileDescriptor signals(signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK));
+  if (!signals.Valid()) {
+    std::fprintf(stderr, "engine-sim: cannot watch for signals: %s\n", std::strerror(errno));
+    return 1;
+  }
+  const std::string name = panel::LinkEndpointName();
+  FileDescriptor listener = panel::ListenAbstract(name);
+  if (!listener.Valid()) {
+    if (errno == EADDRINUSE) {
+      std::fprintf(stderr, "engine-sim: another link server is already serving \"%s\"\n", name.c_str());
+      return 2;
+    }
+    std::fprintf(stderr, "engine-sim: cannot serve the link \"%s\": %s\n", name.c_str(), std::strerror(errno));
+    return 1;
+  }
+  return Server(source, std::move(listener), std::move(signals)).Run();
+}
+
+}  // namespace engine_sim

@@ -1,0 +1,49 @@
+#include "tools/engine_sim/sim_values.h"
+
+#include <bit>
+#include <cstring>
+
+#include "data/sim_offsets.h"
+#include "tools/engine_sim/engine_model.h"
+
+namespace engine_sim {
+
+namespace {
+
+std::byte ByteOf(std::uint64_t value, std::uint64_t index) { return static_cast<std::byte>(value >> (8 * index)); }
+
+// One byte of the simulator's memory.
+std::byte ByteAt(const panel::EngineReadings& readings, std::uint64_t address) {
+  for (const panel::EngineField& field : panel::kEngineFields) {
+    if (address >= field.offset && address < field.offset + panel::kEngineValueSize) {
+      return ByteOf(std::bit_cast<std::uint64_t>(readings.*field.field), address - field.offset);
+    }
+  }
+  if (address >= panel::kModuleVersionOffset && address < panel::kModuleVersionOffset + 4) {
+    return ByteOf(kServedModuleVersion, address - panel::kModuleVersionOffset);
+  }
+  if (address >= panel::kSimulatorVersionOffset && address < panel::kSimulatorVersionOffset + 4) {
+    return ByteOf(kServedSimulatorVersion, address - panel::kSimulatorVersionOffset);
+  }
+  return std::byte{0};
+}
+
+}  // namespace
+
+void ReadSimulatorBytes(const panel::EngineReadings& readings, std::uint32_t offset, std::span<std::byte> out) {
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = ByteAt(readings, std::uint64_t{offset} + i);
+}
+
+SimValues::SimValues(double speed) : speed_(speed) {}
+
+SimValues::SimValues(const panel::EngineReadings& fixed) : fixed_(fixed) {}
+
+panel::EngineReadings SimValues::Now() const {
+  if (fixed_) return *fixed_;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+  return ScenarioReadings(elapsed.count() * speed_);
+}
+
+void SimValues::Read(std::uint32_t offset, std::span<std::byte> out) { ReadSimulatorBytes(current_, offset, out); }
+
+}  // namespace engine_sim
