@@ -170,7 +170,8 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
 
 std::optional<int> ChildProcess::Stop(std::chrono::milliseconds timeout) {
   if (auto code = Wait(std::chrono::milliseconds{0})) return code;
-  // A console program gets Ctrl+Break; a window program its windows closed.
+  // A console program gets Ctrl+Break, a window program its windows closed;
+  // Wine passes on only the latter, which engine-sim also obeys.
   GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, handles_->processId);
   EnumWindows(CloseWindowOfProcess, static_cast<LPARAM>(handles_->processId));
   return Wait(timeout);
