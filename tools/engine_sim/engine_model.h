@@ -18,7 +18,8 @@ namespace engine_sim {
 inline constexpr double kScenarioRoundSeconds = 180.0;
 
 // The readings at `seconds` since the scenario started (any value >= 0; the
-// scenario repeats every kScenarioRoundSeconds). Negative times count as 0.
+// scenario repeats every kScenarioRoundSeconds). Negative times count as 0,
+// and so do times that are not finite.
 panel::EngineReadings ScenarioReadings(double seconds);
 
 }  // namespace engine_sim

@@ -1,0 +1,88 @@
+// engine-sim's command line and the simulator memory it serves.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "data/sim_offsets.h"
+#include "tools/engine_sim/options.h"
+#include "tools/engine_sim/sim_values.h"
+
+namespace engine_sim {
+namespace {
+
+TEST(EngineSimOptions, GoodArguments) {
+  EXPECT_EQ(ParseOptions({}).options.speed, 1.0);
+  EXPECT_FALSE(ParseOptions({}).options.fixed.has_value());
+  EXPECT_TRUE(ParseOptions({"--help"}).options.help);
+  EXPECT_EQ(ParseOptions({"--speed", "2.5"}).options.speed, 2.5);
+  const ParsedOptions fixed = ParseOptions({"--fixed", "Torque1=0.853,NL2=41.5,ITT1=-3"});
+  ASSERT_TRUE(fixed.error.empty()) << fixed.error;
+  ASSERT_TRUE(fixed.options.fixed.has_value());
+  EXPECT_EQ(fixed.options.fixed->Torque1, 0.853);
+  EXPECT_EQ(fixed.options.fixed->NL2, 41.5);
+  EXPECT_EQ(fixed.options.fixed->ITT1, -3.0);
+  EXPECT_EQ(fixed.options.fixed->NH1, 0.0) << "fields not named are 0";
+}
+
+TEST(EngineSimOptions, BadArgumentsSayWhat) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--speed"}, "--speed needs a value"},
+      {{"--speed", "0"}, "--speed: \"0\" is not a number above 0"},
+      {{"--speed", "fast"}, "--speed: \"fast\" is not a number above 0"},
+      {{"--speed", "inf"}, "--speed: \"inf\" is not a number above 0"},
+      {{"--fixed", "Torque3=1"}, "--fixed: unknown name \"Torque3\""},
+      {{"--fixed", "Torque1"}, "--fixed: \"Torque1\" is not NAME=VALUE"},
+      {{"--fixed", "Torque1=0,5"}, "--fixed: \"5\" is not NAME=VALUE"},
+      {{"--fixed", "Torque1=0.5x"}, "--fixed: \"0.5x\" is not a number"},
+      {{"--fixed", "Torque1="}, "--fixed: \"\" is not a number"},
+      {{"--port"}, "unknown argument \"--port\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.front();
+  }
+}
+
+double DoubleAt(const panel::EngineReadings& readings, std::uint32_t offset) {
+  std::array<std::byte, 8> bytes;
+  ReadSimulatorBytes(readings, offset, bytes);
+  return std::bit_cast<double>(bytes);
+}
+
+TEST(EngineSimValues, EachFieldAtItsOffsetAndTheHandshake) {
+  const panel::EngineReadings readings{0.5, 0.625, 0.75, 0.875, 2000.5, 2100.25, 61.5, 40.25, 62.75, 41.5};
+  for (const panel::EngineField& field : panel::kEngineFields) {
+    EXPECT_EQ(DoubleAt(readings, field.offset), readings.*field.field) << field.name;
+  }
+  std::uint32_t version = 0;
+  std::array<std::byte, 4> bytes;
+  ReadSimulatorBytes(readings, panel::kModuleVersionOffset, bytes);
+  std::memcpy(&version, bytes.data(), 4);
+  EXPECT_EQ(version, kServedModuleVersion);
+  ReadSimulatorBytes(readings, panel::kSimulatorVersionOffset, bytes);
+  std::memcpy(&version, bytes.data(), 4);
+  EXPECT_EQ(version, kServedSimulatorVersion);
+}
+
+TEST(EngineSimValues, ReadsAcrossFieldsAndOutsideThemAreByteExact) {
+  const panel::EngineReadings readings{.NH1 = 61.5, .NL1 = 40.25};
+  // NH1 at 0x2010 and NL1 at 0x2018 lie back to back: one 16-byte read takes both.
+  std::array<std::byte, 20> bytes;
+  ReadSimulatorBytes(readings, 0x200C, bytes);
+  double nh = 0, nl = 0;
+  std::memcpy(&nh, bytes.data() + 4, 8);
+  std::memcpy(&nl, bytes.data() + 12, 8);
+  EXPECT_EQ(nh, 61.5);
+  EXPECT_EQ(nl, 40.25);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(bytes[i], std::byte{0}) << "byte " << i << " before NH1";
+  EXPECT_EQ(DoubleAt(readings, 0x9000), 0.0) << "an offset nobody serves";
+  ReadSimulatorBytes(readings, 0xFFFFFFFC, bytes);
+  for (std::byte b : bytes) EXPECT_EQ(b, std::byte{0}) << "a read past the last offset";
+}
+
+}  // namespace
+}  // namespace engine_sim
