@@ -62,6 +62,7 @@ LinkResult LinkTransport::Connect() {
   const std::string name = UniqueAreaName();
   GlobalAtom atom{GlobalAddAtomA(name.c_str())};
   if (!atom) return LinkResult::Atom;
+  SetLastError(ERROR_SUCCESS);
   KernelHandle mapping{CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                           static_cast<DWORD>(kBlockAreaSize), name.c_str())};
   // Someone else's mapping of this name must never carry our requests.
