@@ -32,7 +32,10 @@ int ReadBytes(void* user, char* data, int size) {
   auto& file = *static_cast<FileBytes*>(user);
   const std::size_t left = file.bytes.size() - file.position;
   const std::size_t count = std::min(left, static_cast<std::size_t>(size));
-  if (count == 0 && size > 0) file.readPastEnd = true;
+  if (count == 0) {
+    if (size > 0) file.readPastEnd = true;
+    return 0;
+  }
   std::memcpy(data, file.bytes.data() + file.position, count);
   file.position += count;
   return static_cast<int>(count);
