@@ -1,8 +1,14 @@
 #include "app/error_report.h"
 
+#include <cxxabi.h>
+
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "runtime/exceptions.h"
@@ -43,6 +49,15 @@ std::string FormatErrorReport(const std::string& kind, const std::string& module
          message + "\r\n";
 }
 
+std::string ForeignErrorKind(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "EOutOfMemory";
+  const char* mangled = typeid(error).name();
+  int status = 0;
+  const std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                             &std::free);
+  return status == 0 && readable ? readable.get() : mangled;
+}
+
 int RunWithErrorReport(void (*body)()) {
   try {
     body();
@@ -50,7 +65,7 @@ int RunWithErrorReport(void (*body)()) {
   } catch (const Exception& e) {
     ShowReport(e.KindName(), e.RaiseAddress(), e.Message());
   } catch (const std::exception& e) {
-    ShowReport(typeid(e).name(), nullptr, e.what());
+    ShowReport(ForeignErrorKind(e), nullptr, e.what());
   } catch (...) {
     ShowReport("Exception", nullptr, "Unknown error");
   }

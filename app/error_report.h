@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace panel {
@@ -13,6 +14,11 @@ namespace panel {
 // address relative to the program module's base, as 16 upper-case hex digits.
 std::string FormatErrorReport(const std::string& kind, const std::string& moduleName,
                               std::uintptr_t offset, std::string message);
+
+// The kind a report names for an error that is none of the program's own:
+// "EOutOfMemory" when memory ran out, otherwise the error's type as written
+// in the source (e.g. "std::runtime_error").
+std::string ForeignErrorKind(const std::exception& error);
 
 // Runs body; an exception escaping it is shown in the error box. Returns the
 // process exit code: 0 after a normal end, 1 after a report.

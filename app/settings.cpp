@@ -1,6 +1,8 @@
 #include "app/settings.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #include "runtime/exceptions.h"
 #include "runtime/text.h"
@@ -110,7 +112,10 @@ void StoreWindowSize(std::uint16_t clientWidth, std::uint16_t clientHeight) {
 
 std::int32_t StepWindowSetting(const char* section, const char* key, const char* defaultValue,
                                std::int32_t delta) {
-  const std::int32_t value = ReadSettingInt(section, key, defaultValue) + delta;
+  // A step from a stored limit stays there instead of overflowing.
+  const std::int64_t sum = std::int64_t{ReadSettingInt(section, key, defaultValue)} + delta;
+  const auto value = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
   WriteSettingInt(section, key, value);
   return value;
 }

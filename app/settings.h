@@ -42,7 +42,8 @@ void StoreWindowPosition(std::uint16_t clientLeft, std::uint16_t clientTop);
 void StoreWindowSize(std::uint16_t clientWidth, std::uint16_t clientHeight);
 
 // One arrow-key step: reads section/key (with its default) from the file,
-// adds delta, writes the sum back and returns it. No bound is applied.
+// adds delta, writes the sum back and returns it. The sum stops at the
+// limits of a signed 32-bit integer; no other bound is applied.
 std::int32_t StepWindowSetting(const char* section, const char* key, const char* defaultValue,
                                std::int32_t delta);
 

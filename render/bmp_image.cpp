@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -61,6 +62,9 @@ struct StbFree {
 
 std::optional<RgbImage> LoadBitmapFile(const char* name) {
   if (name == nullptr || *name == '\0') return std::nullopt;
+  // A folder opens as a stream on Linux and claims an absurd size.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
   std::ifstream in(name, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
   // One read of the whole file: the window is rebuilt at every placement step.

@@ -28,9 +28,10 @@ inline const std::uint8_t* PixelAt(const RgbImage& image, int x, int y) {
 
 // Reads the BMP file of that name (relative names from the current
 // directory). Returns nothing, without touching the file system, for a null
-// or empty name; nothing when the file cannot be opened; nothing when it is
-// not a BMP the decoder knows (other formats are refused even when they are
-// valid pictures), or when it ends before the pixels its header announces.
+// or empty name; nothing when it is no regular file (a folder, say) or cannot
+// be opened; nothing when it is not a BMP the decoder knows (other formats
+// are refused even when they are valid pictures), or when it ends before the
+// pixels its header announces.
 // Any alpha channel is dropped.
 std::optional<RgbImage> LoadBitmapFile(const char* name);
 

@@ -36,12 +36,14 @@ ensure_locale() {
 }
 
 build_native() {
-  cmake -S "$repo_root" -B "$repo_root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$repo_root" -B "$repo_root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPANEL_WARNINGS_AS_ERRORS=ON
   cmake --build "$repo_root/build"
 }
 
 build_windows() {
   cmake -S "$repo_root" -B "$repo_root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPANEL_WARNINGS_AS_ERRORS=ON \
     -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/mingw-w64-x86_64.cmake" \
     -DPANEL_HOST_BUILD_DIR="$repo_root/build"
   cmake --build "$repo_root/build-windows"

@@ -1,6 +1,9 @@
 // The text of the "Application Error" box.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "app/error_report.h"
 #include "runtime/exceptions.h"
 
@@ -15,6 +18,13 @@ TEST(ErrorReport, TextNamesKindModuleOffsetAndEndsMessageWithFullStop) {
             "Exception EIniFileException in module engine-panel at 0000000000000000.\r\n"
             "Unable to write to C:\\p\\ZANTO.INI.\r\n")
       << "a message that ends with a full stop gets no second one";
+}
+
+TEST(ErrorReport, ForeignErrorsAreNamedReadably) {
+  EXPECT_EQ(ForeignErrorKind(std::bad_alloc()), "EOutOfMemory");
+  EXPECT_EQ(ForeignErrorKind(std::bad_array_new_length()), "EOutOfMemory") << "a kind of running out of memory";
+  EXPECT_EQ(ForeignErrorKind(std::runtime_error("x")), "std::runtime_error");
+  EXPECT_EQ(ForeignErrorKind(std::out_of_range("x")), "std::out_of_range");
 }
 
 [[gnu::noinline]] void RaiseConversion() { throw EConvertError("bad"); }

@@ -139,5 +139,28 @@ TEST(StepWindowSetting, StepsFromTheFileNotFromMemory) {
   EXPECT_EQ(ReadSettingText("WINSIZE", "HEIGHT", ""), "399");
 }
 
+TEST(StepWindowSetting, StopsAtTheLimitsOfItsRange) {
+  TempFolder folder;
+  folder.Write("ZANTO.INI", "[WINDOW]\r\nX=2147483647\r\nY=-2147483648\r\n[WINSIZE]\r\nWIDTH=2147483646\r\n");
+  ReadSettings();
+  const struct {
+    const char* section;
+    const char* key;
+    std::int32_t delta;
+    std::int32_t expected;
+  } cases[] = {
+      {"WINDOW", "X", +1, 2147483647},
+      {"WINDOW", "X", -1, 2147483646},
+      {"WINDOW", "Y", -1, -2147483647 - 1},
+      {"WINDOW", "Y", +1, -2147483647},
+      {"WINSIZE", "WIDTH", +1, 2147483647},
+      {"WINSIZE", "WIDTH", +1, 2147483647},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StepWindowSetting(c.section, c.key, "0", c.delta), c.expected) << c.key << " " << c.delta;
+    EXPECT_EQ(ReadSettingText(c.section, c.key, ""), std::to_string(c.expected)) << c.key << " " << c.delta;
+  }
+}
+
 }  // namespace
 }  // namespace panel

@@ -31,8 +31,8 @@ class EngineSim:
         if wine:
             env.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
             env["WINEDEBUG"] = "-all"
-        self.log_path = os.path.join(folder, "engine-sim.log")
-        self.log = open(self.log_path, "ab")
+        self.log_path = tempfile.mktemp(prefix="engine-sim-", suffix=".log", dir=folder)
+        self.log = open(self.log_path, "wb")
         command = (["wine", program] if wine else [program]) + args
         self.process = subprocess.Popen(command, env=env, stdout=self.log, stderr=subprocess.STDOUT,
                                         stdin=subprocess.DEVNULL, start_new_session=True)
@@ -133,11 +133,20 @@ def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets):
         expect(second.returncode == 2, "exit code of a second engine-sim", 2, second.returncode)
         expect("already" in second.stderr, "the second says a server is running", "... already ...", second.stderr)
     finally:
-        code = first.stop()
-    if not wine:
-        expect(code == 0, "exit code after SIGTERM", 0, code)
-        last = first.output().strip().splitlines()[-1]
-        expect(last.startswith("exchanges: "), "the count printed at exit", "exchanges: N", last)
+        first.stop()
+    if wine:
+        return
+    # Ctrl+C, kill's default and a closed terminal all end it cleanly.
+    for stop_signal in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        sim = EngineSim(sim_program, folder, wine, link, [])
+        sim.wait_serving(10)
+        sim.process.send_signal(stop_signal)
+        code = sim.process.wait(timeout=10)
+        sim.log.close()
+        expect(code == 0, f"exit code after {stop_signal.name}", 0, code)
+        last = sim.output().strip().splitlines()[-1]
+        expect(last.startswith("exchanges: "), f"the count printed at exit after {stop_signal.name}", "exchanges: N",
+               last)
 
 
 CASES = {
@@ -165,11 +174,9 @@ def main():
         return 0
     except Failure as failure:
         print(f"{args.case}: FAILED: {failure}")
-        for log in ("output.log", "engine-sim.log"):
-            path = os.path.join(folder, log)
-            if os.path.exists(path):
-                with open(path, "rb") as f:
-                    print(f"{log}:\n" + f.read().decode("utf-8", "replace"))
+        for log in sorted(name for name in os.listdir(folder) if name.endswith(".log")):
+            with open(os.path.join(folder, log), "rb") as f:
+                print(f"{log}:\n" + f.read().decode("utf-8", "replace"))
         return 1
     finally:
         if args.wine:

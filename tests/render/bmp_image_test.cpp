@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,10 @@ TEST(LoadBitmapFileTest, GivesNothingForFilesItCannotUse) {
   folder.Write("picture.txr", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0",
                                           29));
   folder.Write("text.txr", "BM but not really a bitmap");
+  // A folder where a picture should be counts as a missing picture.
+  std::filesystem::create_directory(folder.File("Torque.txr"));
   for (const char* name :
-       {"short.txr", "header-only.txr", "empty.txr", "picture.txr", "text.txr", "missing.txr"}) {
+       {"short.txr", "header-only.txr", "empty.txr", "picture.txr", "text.txr", "missing.txr", "Torque.txr"}) {
     EXPECT_FALSE(LoadBitmapFile(name).has_value()) << name;
   }
 }

@@ -1,6 +1,8 @@
 #include "tools/assets/icon.h"
 
 #include <numbers>
+#include <stdexcept>
+#include <string>
 
 #include "tools/assets/canvas.h"
 
@@ -47,9 +49,7 @@ void AddAeroplane(cairo_t* cr) {
   cairo_fill(cr);
 }
 
-}  // namespace
-
-RgbaImage DrawIcon(int size) {
+Surface DrawIconSurface(int size) {
   Surface surface = NewSurface(size, size);
   Context context = NewCentredContext(surface.get(), 1.0);
   cairo_t* cr = context.get();
@@ -62,7 +62,23 @@ RgbaImage DrawIcon(int size) {
   cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
   cairo_scale(cr, 0.88, 0.88);
   AddAeroplane(cr);
-  return ToRgbaImage(surface.get());
+  return surface;
+}
+
+}  // namespace
+
+RgbaImage DrawIcon(int size) { return ToRgbaImage(DrawIconSurface(size).get()); }
+
+void WriteIconPngs(const std::filesystem::path& folder) {
+  for (int size : kIconPngSizes) {
+    const std::string edge = std::to_string(size);
+    const std::filesystem::path apps = folder / (edge + "x" + edge) / "apps";
+    std::filesystem::create_directories(apps);
+    const std::string png = (apps / "engine-panel.png").string();
+    if (cairo_surface_write_to_png(DrawIconSurface(size).get(), png.c_str()) != CAIRO_STATUS_SUCCESS) {
+      throw std::runtime_error("cannot write " + png);
+    }
+  }
 }
 
 std::vector<RgbaImage> IconPictures() { return {DrawIcon(16), DrawIcon(32)}; }

@@ -1,17 +1,24 @@
 // Draws the panel's pictures into a folder:
-//   panel-asset-generator <folder> [--contact-sheet <file.png>]
+//   panel-asset-generator <folder> [--contact-sheet <file.png>] [--icon-pngs <folder>]
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "tools/assets/asset_set.h"
 #include "tools/assets/contact_sheet.h"
+#include "tools/assets/icon.h"
 
 int main(int argc, char** argv) {
-  const bool sheet = argc == 4 && std::string(argv[2]) == "--contact-sheet";
-  if (argc != 2 && !sheet) {
-    std::fprintf(stderr, "usage: %s <folder> [--contact-sheet <file.png>]\n", argv[0]);
+  std::map<std::string, std::string> extras;
+  for (int i = 2; i + 1 < argc; i += 2) extras[argv[i]] = argv[i + 1];
+  const bool known = std::all_of(extras.begin(), extras.end(), [](const auto& extra) {
+    return extra.first == "--contact-sheet" || extra.first == "--icon-pngs";
+  });
+  if (argc < 2 || argc % 2 != 0 || !known) {
+    std::fprintf(stderr, "usage: %s <folder> [--contact-sheet <file.png>] [--icon-pngs <folder>]\n", argv[0]);
     return 2;
   }
   try {
@@ -19,7 +26,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     const panel::assets::AssetFonts fonts;
     panel::assets::WriteAssets(folder, fonts);
-    if (sheet) panel::assets::WriteContactSheet(folder, argv[3], fonts);
+    if (extras.contains("--contact-sheet")) panel::assets::WriteContactSheet(folder, extras["--contact-sheet"], fonts);
+    if (extras.contains("--icon-pngs")) panel::assets::WriteIconPngs(extras["--icon-pngs"]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
     return 1;

@@ -205,7 +205,11 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
       lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{keyLine, eol});
     }
   } else {
-    lines.push_back({"[" + std::string(section) + "]", eol});
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of
+    // "[" + std::string(...).
+    std::string header = "[";
+    header.append(section).append("]");
+    lines.push_back({header, eol});
     lines.push_back({keyLine, eol});
   }
   return ReplaceFile(fileName, Join(lines)) ? TRUE : FALSE;

@@ -1,0 +1,37 @@
+# What the packages hold and how CPack names them. Windows: one folder with
+# both programs, the pictures, the icon, a default ZANTO.INI and README.txt,
+# as a zip. Linux: the programs and pictures under lib/engine-panel, the
+# engine-panel launcher and engine-sim in bin, a desktop entry and the icon,
+# as a .deb and a tar.gz.
+set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(CPACK_PACKAGE_NAME engine-panel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "engine-panel")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Engine instrument panel of a twin turboprop for desktop flight simulation")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  install(TARGETS engine-panel engine-sim RUNTIME DESTINATION .)
+  install(DIRECTORY ${PANEL_ASSET_DIR}/ DESTINATION .)
+  install(FILES ${packaging}/ZANTO.INI ${packaging}/README.txt DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME engine-panel-${PROJECT_VERSION}-windows-x64)
+else()
+  install(TARGETS engine-panel engine-sim RUNTIME DESTINATION lib/engine-panel)
+  install(DIRECTORY ${PANEL_ASSET_DIR}/ DESTINATION lib/engine-panel)
+  install(FILES ${packaging}/ZANTO.INI DESTINATION lib/engine-panel)
+  install(PROGRAMS ${packaging}/engine-panel.sh DESTINATION bin RENAME engine-panel)
+  install(PROGRAMS ${packaging}/engine-sim.sh DESTINATION bin RENAME engine-sim)
+  install(FILES ${packaging}/engine-panel.desktop DESTINATION share/applications)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION share/icons)
+  set(CPACK_GENERATOR "DEB;TGZ")
+  set(CPACK_PACKAGE_FILE_NAME engine-panel-${PROJECT_VERSION}-linux-x86_64)
+  set(CPACK_DEBIAN_FILE_NAME engine-panel_${PROJECT_VERSION}_amd64.deb)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "engine-panel developers <engine-panel@localhost>")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libsdl2-image-2.0-0, libgl1, libglu1-mesa, libc6, libstdc++6")
+endif()
+include(CPack)
