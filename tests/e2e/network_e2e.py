@@ -260,7 +260,8 @@ def main():
         return 0
     except Failure as failure:
         print(f"{args.case}: FAILED: {failure}")
-        for log in ("output.log", "engine-sim.log", "link/output.log"):
+        logs = ["output.log", "link/output.log"] + sorted(n for n in os.listdir(folder) if n.startswith("engine-sim-"))
+        for log in logs:
             path = os.path.join(folder, log)
             if os.path.exists(path):
                 with open(path, "rb") as f:
