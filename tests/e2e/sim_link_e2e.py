@@ -34,6 +34,7 @@ class EngineSim:
         self.log_path = tempfile.mktemp(prefix="engine-sim-", suffix=".log", dir=folder)
         self.log = open(self.log_path, "wb")
         command = (["wine", program] if wine else [program]) + args
+        self.env = env
         self.process = subprocess.Popen(command, env=env, stdout=self.log, stderr=subprocess.STDOUT,
                                         stdin=subprocess.DEVNULL, start_new_session=True)
         self.wine = wine
@@ -51,8 +52,9 @@ class EngineSim:
     def stop(self):
         if self.process.poll() is None:
             if self.wine:
-                # Wine's console programs take no signals from Unix: end it as the task manager would.
-                os.killpg(self.process.pid, signal.SIGKILL)
+                # Wine's console programs take no signals from Unix: close it as the task manager does.
+                subprocess.run(["wine", "taskkill", "/im", "engine-sim.exe"], capture_output=True, timeout=60,
+                               env=self.env)
             else:
                 self.process.send_signal(signal.SIGTERM)
             try:
@@ -96,7 +98,7 @@ def case_follows_engine_sim(panel_program, sim_program, folder, wine, assets):
         values = wait_for("engine-sim's values shown after the re-creation",
                           lambda: (lambda p: p if p != zeros else None)(client_pixels(window)), 10)
 
-        expect(sims[-1].stop() == 0 or wine, "engine-sim ends with 0")
+        expect(sims[-1].stop() == 0, "engine-sim ends with 0")
         wait_for("zeros once engine-sim has stopped", lambda: client_pixels(window) == zeros, 2)
 
         sims.append(EngineSim(sim_program, folder, wine, link, ["--fixed", FIXED]))
@@ -133,7 +135,8 @@ def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets):
         expect(second.returncode == 2, "exit code of a second engine-sim", 2, second.returncode)
         expect("already" in second.stderr, "the second says a server is running", "... already ...", second.stderr)
     finally:
-        first.stop()
+        code = first.stop()
+    expect(code == 0, "exit code of engine-sim when stopped", 0, code)
     if wine:
         return
     # Ctrl+C, kill's default and a closed terminal all end it cleanly.

@@ -27,9 +27,10 @@ class ChildProcess {
   // nothing when none came within timeout or the output ended.
   std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
 
-  // Asks the child to stop as a user would (SIGTERM on Linux; Ctrl+Break on
-  // Windows) and waits up to timeout for it to end. Returns its exit code, or
-  // nothing when it did not end in time.
+  // Asks the child to stop as a user would (SIGTERM on Linux; on Windows
+  // Ctrl+Break to its process group and WM_CLOSE to its top-level windows,
+  // since Wine delivers only the latter) and waits up to timeout for it to
+  // end. Returns its exit code, or nothing when it did not end in time.
   std::optional<int> Stop(std::chrono::milliseconds timeout);
 
   // Waits up to timeout for the child to end by itself; its exit code or nothing.
