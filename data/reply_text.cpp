@@ -71,7 +71,7 @@ double ReplyToDouble(std::string_view reply, char separator) {
   double value = 0;
   const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
   if (error == std::errc::result_out_of_range) {
-    // An exponent beyond any double: read it as a clamped number.
+    // Beyond a double's range: too large is not a value, too small is 0.
     long power = 0;
     const std::string_view magnitude = exponent[0] == '+' ? std::string_view(exponent).substr(1) : exponent;
     const auto parsed = std::from_chars(magnitude.data(), magnitude.data() + magnitude.size(), power);
