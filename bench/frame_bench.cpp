@@ -4,8 +4,9 @@
 // values at hand; a network-mode frame (ten queries to engine-sim's data
 // server, the 1 ms sleep, the drawing) beside its floor: the same drawing,
 // ten bare send/recv round trips to the same server on a plain TCP socket and
-// a 1 ms sleep. In the same window and context, same run. All end with
-// glFinish so that the drawing itself is measured.
+// a 1 ms sleep; and the two taken in turn, whose ratio a changing load on the
+// machine does not sway. In the same window and context, same run. All end
+// with glFinish so that the drawing itself is measured.
 //
 // Needs an X display; bench/run starts a private Xvfb. Not part of the tests.
 #include <benchmark/benchmark.h>
@@ -165,25 +166,74 @@ void RoundTrip(SOCKET socket, const std::string& request) {
   } while (reply[got - 1] != '\0' && got < static_cast<int>(sizeof reply));
 }
 
+// A plain TCP connection to the same server.
+class BareConnection {
+ public:
+  explicit BareConnection(u_short port) : socket_(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    connected_ = connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~BareConnection() { closesocket(socket_); }
+  bool Connected() const { return connected_; }
+  // The floor of a network-mode frame's fetching: ten round trips and 1 ms.
+  void TenRoundTripsAndSleep() const {
+    const std::string request("8232,8,2", 9);
+    for (int i = 0; i < 10; ++i) RoundTrip(socket_, request);
+    Sleep(1);
+  }
+
+ private:
+  SOCKET socket_;
+  bool connected_ = false;
+};
+
 void NetFloorFrame(benchmark::State& state) {
   ServedOverTcp served;
-  const SOCKET bare = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(served.Port());
-  address.sin_addr.s_addr = inet_addr("127.0.0.1");
-  if (!served.Open() || connect(bare, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  const BareConnection bare(served.Port());
+  if (!served.Open() || !bare.Connected()) {
     state.SkipWithError("engine-sim did not serve over TCP");
-    closesocket(bare);
     return;
   }
-  const std::string request("8232,8,2", 9);
   Frames(state, [&] {
-    for (int i = 0; i < 10; ++i) RoundTrip(bare, request);
-    Sleep(1);
+    bare.TenRoundTripsAndSleep();
     DrawPanel(kCruise);
   });
-  closesocket(bare);
+}
+
+// Network-mode frames and floor frames taken in turn, so that a changing load
+// on the machine falls on both alike; the counters give each one's mean and
+// the ratio of their frame rates (network mode / floor).
+void NetAgainstFloor(benchmark::State& state) {
+  ServedOverTcp served;
+  const BareConnection bare(served.Port());
+  PanelWindow window;
+  if (!served.Open() || !bare.Connected() || !window.Open()) {
+    state.SkipWithError("no engine-sim over TCP or no panel window");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration network{};
+  Clock::duration floor{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    RenderPanelNet();
+    SwapBuffers(PanelDC);
+    glFinish();
+    const auto middle = Clock::now();
+    bare.TenRoundTripsAndSleep();
+    DrawPanel(kCruise);
+    SwapBuffers(PanelDC);
+    glFinish();
+    network += middle - start;
+    floor += Clock::now() - middle;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["network_ms"] = std::chrono::duration<double, std::milli>(network).count() / frames;
+  state.counters["floor_ms"] = std::chrono::duration<double, std::milli>(floor).count() / frames;
+  state.counters["fps_ratio"] = std::chrono::duration<double>(floor) / std::chrono::duration<double>(network);
 }
 
 BENCHMARK(PanelFrame)->Name("Frame/panel")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
@@ -194,6 +244,11 @@ BENCHMARK(NetFloorFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
+BENCHMARK(NetAgainstFloor)
+    ->Name("Frame/network mode against its floor, in turn")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5.0);
 BENCHMARK(ClearFrame)->Name("Frame/clear")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
