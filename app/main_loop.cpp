@@ -14,7 +14,7 @@ namespace panel {
 IdleSteps PanelIdleSteps() {
   return IdleSteps{
       [](const std::string& title) { ServiceAdjustKeys(title); },
-      [] { return RenderPanelSim(); },
+      [] { return UseLan ? RenderPanelNet() : RenderPanelSim(); },
       [] { SwapBuffers(PanelDC); },
   };
 }

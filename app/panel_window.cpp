@@ -2,10 +2,12 @@
 
 #include "app/panel_icon.h"
 #include "app/panel_state.h"
+#include "app/server_connection.h"
 #include "app/settings.h"
 #include "app/viewport.h"
 #include "app/window_procedure.h"
 #include "app/window_styles.h"
+#include "data/data_mode.h"
 #include "render/panel_textures.h"
 #include "win32_api.h"
 
@@ -120,6 +122,7 @@ void DestroyPanelWindow() {
       MessageBoxA(nullptr, "Could Not Unregister Class.", "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION);
     }
   }
+  ReleaseServer();
 }
 
 void RecreateWindowAt(const std::string& title) {
@@ -134,6 +137,9 @@ void RecreateWindowSized(std::int32_t width, std::int32_t height, const std::str
 }
 
 std::int32_t InitRendering() {
+  if (UseLan) {
+    if (const std::int32_t status = ConnectServer(); status != 0) return status;
+  }
   if (const int status = LoadTextures(); status != 0) return status;
   glEnable(GL_TEXTURE_2D);
   glShadeModel(GL_SMOOTH);

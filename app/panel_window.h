@@ -20,7 +20,8 @@ bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_
                        std::int32_t colourBits, bool borderless);
 
 // Releases the context, the device context, the window and the class, each if
-// it exists, and sets the handles to null. Failures are reported in message
+// it exists, and sets the handles to null; then the server connection
+// (ReleaseServer). Failures are reported in message
 // boxes and do not stop the later steps. Safe to call at any time.
 void DestroyPanelWindow();
 
@@ -31,8 +32,9 @@ void DestroyPanelWindow();
 void RecreateWindowAt(const std::string& title);
 void RecreateWindowSized(std::int32_t width, std::int32_t height, const std::string& title);
 
-// Prepares drawing with the new context current and sets the fixed GL state.
-// 0 on success.
+// Prepares drawing with the new context current: in network mode first the
+// server connection (3, and nothing else done, when none came about), then
+// the textures, then the fixed GL state. 0 on success.
 std::int32_t InitRendering();
 
 }  // namespace panel

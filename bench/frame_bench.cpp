@@ -1,8 +1,12 @@
 // One panel frame at 400 x 400: DrawPanel + SwapBuffers beside a frame that
 // only clears and swaps, and a whole simulator-link frame (the ten values
 // fetched from engine-sim, then drawn) beside the same frame drawn from
-// values at hand; in the same window and context, same run. All end with
-// glFinish so that the drawing itself is measured.
+// values at hand; a network-mode frame (ten queries to engine-sim's data
+// server, the 1 ms sleep, the drawing) beside its floor: the same drawing,
+// ten bare send/recv round trips to the same server on a plain TCP socket and
+// a 1 ms sleep; and the two taken in turn, whose ratio a changing load on the
+// machine does not sway. In the same window and context, same run. All end
+// with glFinish so that the drawing itself is measured.
 //
 // Needs an X display; bench/run starts a private Xvfb. Not part of the tests.
 #include <benchmark/benchmark.h>
@@ -19,6 +23,7 @@
 #include "app/settings.h"
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
+#include "data/net_query.h"
 #include "render/panel_frame.h"
 #include "tests/support/child_process.h"
 #include "tests/support/environment.h"
@@ -34,6 +39,10 @@ using namespace panel;
 constexpr EngineReadings kCruise{.Torque1 = 0.724, .Torque2 = 0.701, .PropRPM1 = 0.82, .PropRPM2 = 0.821,
                                  .ITT1 = 2011.2, .ITT2 = 2056.0, .NH1 = 88.5, .NL1 = 79.0, .NH2 = 88.1,
                                  .NL2 = 78.6};
+// The same values as engine-sim's --fixed takes them.
+constexpr const char* kCruiseFixed =
+    "Torque1=0.724,Torque2=0.701,PropRPM1=0.82,PropRPM2=0.821,ITT1=2011.2,ITT2=2056.0,NH1=88.5,NL1=79.0,"
+    "NH2=88.1,NL2=78.6";
 
 class PanelWindow {
  public:
@@ -83,10 +92,7 @@ class ServedCruise {
  public:
   ServedCruise()
       : link_("engine-panel-bench-" + std::to_string(getpid())),
-        sim_(ENGINE_SIM_PROGRAM,
-             {"--fixed", "Torque1=0.724,Torque2=0.701,PropRPM1=0.82,PropRPM2=0.821,ITT1=2011.2,ITT2=2056.0,"
-                         "NH1=88.5,NL1=79.0,NH2=88.1,NL2=78.6"},
-             {{kLinkEndpointVariable, link_}}) {
+        sim_(ENGINE_SIM_PROGRAM, {"--fixed", kCruiseFixed}, {{kLinkEndpointVariable, link_}}) {
     test::SetEnvironment(kLinkEndpointVariable, link_);
     for (int i = 0; i < 250 && !LinkOpen(0, result_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -108,8 +114,141 @@ void LinkFrame(benchmark::State& state) {
   Frames(state, [] { RenderPanelSim(); });
 }
 
+// engine-sim serving the cruise values as the data server, with NetClient
+// connected to it as a window creation in network mode connects it.
+class ServedOverTcp {
+ public:
+  ServedOverTcp()
+      : sim_(ENGINE_SIM_PROGRAM, {"--tcp", "0", "--separator", ".", "--fixed", kCruiseFixed},
+             {{kLinkEndpointVariable, "engine-panel-bench-tcp-" + std::to_string(getpid())}}) {
+    StartWinSock();
+    const auto line = sim_.ReadLine(std::chrono::seconds(10));
+    if (!line || line->rfind("tcp port: ", 0) != 0) return;
+    port_ = line->substr(10);
+    UseLan = true;
+    NetExchange = std::make_unique<TNxDataExchange>();
+    NetClient = std::make_unique<TNxTcpBlockClient>();
+    NetClient->SetPort(port_);
+    NetClient->SetAddress("127.0.0.1");
+    NetClient->Connect();
+  }
+  ~ServedOverTcp() {
+    NetExchange.reset();
+    NetClient.reset();
+    UseLan = false;
+  }
+  bool Open() const { return NetClient != nullptr && NetClient->Connected(); }
+  u_short Port() const { return static_cast<u_short>(std::stoi(port_)); }
+
+ private:
+  test::ChildProcess sim_;
+  std::string port_;
+};
+
+void NetFrame(benchmark::State& state) {
+  ServedOverTcp served;
+  if (!served.Open()) {
+    state.SkipWithError("engine-sim did not serve over TCP");
+    return;
+  }
+  Frames(state, [] { RenderPanelNet(); });
+}
+
+// One request and its reply on a bare blocking socket.
+void RoundTrip(SOCKET socket, const std::string& request) {
+  send(socket, request.data(), static_cast<int>(request.size()), 0);
+  char reply[64];
+  int got = 0;
+  do {
+    const int n = recv(socket, reply + got, static_cast<int>(sizeof reply) - got, 0);
+    if (n <= 0) return;
+    got += n;
+  } while (reply[got - 1] != '\0' && got < static_cast<int>(sizeof reply));
+}
+
+// A plain TCP connection to the same server.
+class BareConnection {
+ public:
+  explicit BareConnection(u_short port) : socket_(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    connected_ = connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~BareConnection() { closesocket(socket_); }
+  bool Connected() const { return connected_; }
+  // The floor of a network-mode frame's fetching: ten round trips and 1 ms.
+  void TenRoundTripsAndSleep() const {
+    const std::string request("8232,8,2", 9);
+    for (int i = 0; i < 10; ++i) RoundTrip(socket_, request);
+    Sleep(1);
+  }
+
+ private:
+  SOCKET socket_;
+  bool connected_ = false;
+};
+
+void NetFloorFrame(benchmark::State& state) {
+  ServedOverTcp served;
+  const BareConnection bare(served.Port());
+  if (!served.Open() || !bare.Connected()) {
+    state.SkipWithError("engine-sim did not serve over TCP");
+    return;
+  }
+  Frames(state, [&] {
+    bare.TenRoundTripsAndSleep();
+    DrawPanel(kCruise);
+  });
+}
+
+// Network-mode frames and floor frames taken in turn, so that a changing load
+// on the machine falls on both alike; the counters give each one's mean and
+// the ratio of their frame rates (network mode / floor).
+void NetAgainstFloor(benchmark::State& state) {
+  ServedOverTcp served;
+  const BareConnection bare(served.Port());
+  PanelWindow window;
+  if (!served.Open() || !bare.Connected() || !window.Open()) {
+    state.SkipWithError("no engine-sim over TCP or no panel window");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration network{};
+  Clock::duration floor{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    RenderPanelNet();
+    SwapBuffers(PanelDC);
+    glFinish();
+    const auto middle = Clock::now();
+    bare.TenRoundTripsAndSleep();
+    DrawPanel(kCruise);
+    SwapBuffers(PanelDC);
+    glFinish();
+    network += middle - start;
+    floor += Clock::now() - middle;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["network_ms"] = std::chrono::duration<double, std::milli>(network).count() / frames;
+  state.counters["floor_ms"] = std::chrono::duration<double, std::milli>(floor).count() / frames;
+  state.counters["fps_ratio"] = std::chrono::duration<double>(floor) / std::chrono::duration<double>(network);
+}
+
 BENCHMARK(PanelFrame)->Name("Frame/panel")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(LinkFrame)->Name("Frame/panel fed by the link")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(NetFrame)->Name("Frame/network mode")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(NetFloorFrame)
+    ->Name("Frame/floor of network mode: drawing, 10 bare round trips, 1 ms")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+BENCHMARK(NetAgainstFloor)
+    ->Name("Frame/network mode against its floor, in turn")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5.0);
 BENCHMARK(ClearFrame)->Name("Frame/clear")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

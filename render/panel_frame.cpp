@@ -1,7 +1,8 @@
 #include "render/panel_frame.h"
 
+#include "data/decimal_separator.h"
+#include "data/net_query.h"
 #include "data/sim_link.h"
-#include "render/decimal_separator.h"
 #include "render/dial_drawing.h"
 #include "render/glyph_font.h"
 #include "render/panel_math.h"
@@ -66,6 +67,12 @@ void DrawPanel(const EngineReadings& r) {
 
 bool RenderPanelSim() {
   const EngineReadings readings = FetchReadingsSim();
+  DrawPanel(readings);
+  return true;
+}
+
+bool RenderPanelNet() {
+  const EngineReadings readings = FetchReadingsNet();
   DrawPanel(readings);
   return true;
 }

@@ -22,4 +22,9 @@ void DrawPanel(const EngineReadings& readings);
 // DrawPanel. Always true (the frame is ready to be shown).
 bool RenderPanelSim();
 
+// Network mode's frame: this frame's readings from the data server (all ten
+// before anything is drawn), then DrawPanel. Always true. Errors of the
+// query (a bad reply, a lost connection) are not caught.
+bool RenderPanelNet();
+
 }  // namespace panel

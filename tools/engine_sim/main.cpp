@@ -1,10 +1,15 @@
 // engine-sim: the simulator stand-in. Serves the engine panel's simulator
-// link on this computer from the engine model or from fixed values.
+// link on this computer from the engine model or from fixed values, and with
+// --tcp the panel's network mode as its data server.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "data/decimal_separator.h"
+#include "net/NxTcpIpcUdp_0.h"
 #include "tools/engine_sim/link_server.h"
+#include "tools/engine_sim/tcp_server.h"
 #include "tools/engine_sim/options.h"
 #include "tools/engine_sim/sim_values.h"
 
@@ -22,5 +27,19 @@ int main(int argc, char** argv) {
   }
   engine_sim::SimValues values =
       options.fixed ? engine_sim::SimValues(*options.fixed) : engine_sim::SimValues(options.speed);
+  std::unique_ptr<engine_sim::TcpServer> tcp;
+  if (options.tcp) {
+    panel::StartWinSock();
+    std::string error;
+    tcp = engine_sim::TcpServer::Listen(*options.tcp, options.tcp->separator.value_or(panel::UserDecimalSeparator()),
+                                        values, error);
+    if (!tcp) {
+      std::fprintf(stderr, "engine-sim: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("tcp port: %u\n", static_cast<unsigned>(tcp->Port()));
+    std::fflush(stdout);
+    tcp->Start();
+  }
   return engine_sim::RunLinkServer(values);
 }

@@ -2,13 +2,15 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "data/sim_offsets.h"
 
 namespace engine_sim {
 
 const char* const kUsage =
-    "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...]\n"
+    "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...] [--tcp PORT [--listen ADDRESS]\n"
+    "                  [--separator C] [--delay-ms MS] [--split-ms MS] [--close-after N]]\n"
     "\n"
     "Stands in for the flight simulator: serves the engine panel's simulator link\n"
     "on this computer with two turboprops running a repeatable scenario (engine\n"
@@ -21,9 +23,19 @@ const char* const kUsage =
     "                           NH1 NL1 NH2 NL2 (raw units: torque and propeller\n"
     "                           speed as fractions, 1 = 100 %; ITT raw, shown as\n"
     "                           0.357 x; NH and NL in percent); others are 0\n"
+    "  --tcp PORT               also be the panel's data server on this TCP port\n"
+    "                           (0: the system picks one); \"tcp port: N\" is then\n"
+    "                           the first line of output\n"
+    "  --listen ADDRESS         the IPv4 address to listen on (default 127.0.0.1)\n"
+    "  --separator C            decimal separator of the replies (default: the\n"
+    "                           one of this computer's regional settings)\n"
+    "  --delay-ms MS            for tests: wait MS before each reply\n"
+    "  --split-ms MS            for tests: send each reply in two parts, MS apart\n"
+    "  --close-after N          for tests: close each connection after N replies\n"
     "  --help                   show this text\n"
     "\n"
-    "Prints \"exchanges: N\" once a second and at exit. Ends on Ctrl+C.\n";
+    "Prints \"exchanges: N\" once a second and at exit, and with --tcp\n"
+    "\"requests: N\" too. Ends on Ctrl+C.\n";
 
 namespace {
 
@@ -33,6 +45,47 @@ std::optional<double> ParseNumber(const std::string& text) {
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+std::optional<std::uint64_t> ParseCount(const std::string& text, std::uint64_t most) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || stop != end || value > most) return std::nullopt;
+  return value;
+}
+
+constexpr std::uint64_t kMostMilliseconds = 3'600'000;
+
+// A data-server option: stores its value in tcp; false with an error text
+// for a bad value.
+bool ParseTcpOption(const std::string& name, const std::string& value, TcpOptions& tcp, std::string& error) {
+  if (name == "--listen") {
+    tcp.listen = value;
+    return true;
+  }
+  if (name == "--separator") {
+    if (value.size() != 1) {
+      error = "--separator: \"" + value + "\" is not one character";
+      return false;
+    }
+    tcp.separator = value[0];
+    return true;
+  }
+  const auto number = ParseCount(value, name == "--close-after" ? UINT64_MAX : kMostMilliseconds);
+  if (!number) {
+    error = name + ": \"" + value + "\" is not a whole number in range";
+    return false;
+  }
+  if (name == "--split-ms") tcp.splitMs = static_cast<int>(*number);
+  if (name == "--delay-ms") tcp.delayMs = static_cast<int>(*number);
+  if (name == "--close-after") tcp.closeAfter = *number;
+  return true;
+}
+
+bool IsTcpOption(const std::string& arg) {
+  return arg == "--listen" || arg == "--separator" || arg == "--split-ms" || arg == "--delay-ms" ||
+         arg == "--close-after";
 }
 
 }  // namespace
@@ -70,9 +123,12 @@ std::optional<panel::EngineReadings> ParseFixedValues(const std::string& text, s
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
+  TcpOptions tcp;
+  bool tcpGiven = false;
+  std::string tcpOnly;  // a data-server option that was given
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool takesValue = arg == "--speed" || arg == "--fixed";
+    const bool takesValue = arg == "--speed" || arg == "--fixed" || arg == "--tcp" || IsTcpOption(arg);
     if (takesValue && i + 1 == args.size()) {
       parsed.error = arg + " needs a value";
       return parsed;
@@ -89,11 +145,27 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--fixed") {
       parsed.options.fixed = ParseFixedValues(args[++i], parsed.error);
       if (!parsed.options.fixed) return parsed;
+    } else if (arg == "--tcp") {
+      const auto port = ParseCount(args[++i], 65535);
+      if (!port) {
+        parsed.error = "--tcp: \"" + args[i] + "\" is not a port number (0 to 65535)";
+        return parsed;
+      }
+      tcp.port = static_cast<std::uint16_t>(*port);
+      tcpGiven = true;
+    } else if (IsTcpOption(arg)) {
+      if (!ParseTcpOption(arg, args[++i], tcp, parsed.error)) return parsed;
+      tcpOnly = arg;
     } else {
       parsed.error = "unknown argument \"" + arg + "\"";
       return parsed;
     }
   }
+  if (!tcpOnly.empty() && !tcpGiven) {
+    parsed.error = tcpOnly + " needs --tcp";
+    return parsed;
+  }
+  if (tcpGiven) parsed.options.tcp = tcp;
   return parsed;
 }
 

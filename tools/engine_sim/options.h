@@ -1,6 +1,7 @@
 // engine-sim's command line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,10 +10,21 @@
 
 namespace engine_sim {
 
+// The data server of network mode, and how it misbehaves for tests.
+struct TcpOptions {
+  std::uint16_t port = 0;                  // 0: the system picks one
+  std::string listen = "127.0.0.1";        // the IPv4 address to listen on
+  std::optional<char> separator;           // the decimal separator; else the locale's
+  std::optional<int> splitMs;              // each reply in two writes this many ms apart
+  int delayMs = 0;                         // before each reply, ms
+  std::optional<std::uint64_t> closeAfter; // replies per connection, then it is closed
+};
+
 struct Options {
   bool help = false;
   double speed = 1.0;                            // scenario seconds per real second, > 0
   std::optional<panel::EngineReadings> fixed;    // constant values instead of the scenario
+  std::optional<TcpOptions> tcp;                 // serve network mode too
 };
 
 struct ParsedOptions {
@@ -21,7 +33,8 @@ struct ParsedOptions {
 };
 
 // Parses the arguments after the program name. An unknown option, a missing
-// or bad value, or a name --fixed does not know gives an error text.
+// or bad value, a name --fixed does not know, or a data-server option without
+// --tcp gives an error text.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 // Parses "NAME=VALUE,..." (NAME: an engine reading's field name, VALUE a

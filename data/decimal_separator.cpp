@@ -1,4 +1,4 @@
-#include "render/decimal_separator.h"
+#include "data/decimal_separator.h"
 
 #include "win32_api.h"
 

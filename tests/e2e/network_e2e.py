@@ -1,0 +1,277 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the panel in network mode, natively or as the Windows
+build under Wine, on the X display named by DISPLAY: against engine-sim's
+data server, and against a data server of the test's own where the bytes
+or the order of connections matter. Everything on 127.0.0.1, on ports the
+system picks.
+
+    network_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM [--shots FOLDER] PANEL CASE
+"""
+
+import argparse
+import os
+import select
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+import panel_e2e as e2e
+from panel_e2e import Failure, expect, wait_for
+from sim_link_e2e import FIXED, EngineSim, client_pixels
+
+LAN_TITLE = "KELPA Engine Panel v1.0 - Freeware         [LAN]"
+# FIXED as each request's reply, by offset.
+OFFSETS = {"Torque1": 8232, "Torque2": 8488, "PropRPM1": 9224, "PropRPM2": 9480, "ITT1": 8248, "ITT2": 8504,
+           "NH1": 8208, "NL1": 8216, "NH2": 8464, "NL2": 8472}
+FIXED_BY_OFFSET = {OFFSETS[name]: value for name, value in (item.split("=") for item in FIXED.split(","))}
+
+
+def network_settings(port, x=100, y=80, width=400, height=400, border="N"):
+    return f"[LAN]\r\nUSELAN=Y\r\nZANTOSERVER=127.0.0.1\r\nZANTOPORT={port}\r\n".encode() + \
+        e2e.settings_text(x, y, width, height, border).encode()
+
+
+def focused_lan_panel(rect=None):
+    window = e2e.shown_window(LAN_TITLE)
+    if window is None or e2e.focused_window() != int(window[0], 16):
+        return None
+    return window if rect is None or window[2:] == rect else None
+
+
+def start_lan_panel(program, folder, wine, port, assets, **placement):
+    e2e.prepare_with_pictures(folder, network_settings(port, **placement), assets)
+    panel = e2e.Panel(program, folder, wine, keys=True)
+    window = wait_for("the network-mode panel window with the focus", focused_lan_panel, panel.start_limit)
+    return panel, window
+
+
+class DataServer:
+    """A data server on its own thread: answers each request with
+    reply(offset) and notes, for every connection it accepts, how many
+    earlier ones were still open then."""
+
+    def __init__(self, reply):
+        self.reply = reply
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(8)
+        self.port = self.listener.getsockname()[1]
+        self.still_open_at_accept = []
+        self.requests = 0
+        self.stopping = False
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        connections = {}
+        while not self.stopping:
+            readable, _, _ = select.select([self.listener, *connections], [], [], 0.1)
+            for s in readable:
+                if s is self.listener:
+                    client, _ = self.listener.accept()
+                    self.still_open_at_accept.append(sum(not self.closed(c) for c in connections))
+                    connections[client] = b""
+                    continue
+                data = s.recv(4096)
+                if not data:
+                    del connections[s]
+                    s.close()
+                    continue
+                pending = connections[s] + data
+                while b"\0" in pending:
+                    request, pending = pending.split(b"\0", 1)
+                    self.requests += 1
+                    s.sendall(self.reply(int(request.split(b",")[0])))
+                connections[s] = pending
+        for s in connections:
+            s.close()
+
+    @staticmethod
+    def closed(connection):
+        try:
+            return connection.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) == b""
+        except BlockingIOError:
+            return False
+
+    def stop(self):
+        self.stopping = True
+        self.thread.join(timeout=5)
+        self.listener.close()
+
+
+def start_engine_sim(program, folder, wine, args):
+    link = f"engine-panel-net-e2e-{os.getpid()}-{time.monotonic_ns()}"
+    sim = EngineSim(program, folder, wine, link, ["--tcp", "0", "--separator", "."] + args)
+    wait_for("engine-sim's port", lambda: "tcp port:" in sim.output() or sim.process.poll() is not None,
+             60 if wine else 10)
+    first = sim.output().splitlines()[0]
+    expect(first.startswith("tcp port: "), "engine-sim's first line", "tcp port: N", first)
+    return sim, int(first.split(": ")[1]), link
+
+
+def expect_error_report(panel, wanted_kind, wanted_text):
+    e2e.close_box(panel, e2e.ERROR_CAPTION)
+    code = panel.wait_exit(30)
+    expect(code == 1, "exit code after the error report", 1, code)
+    texts = panel.box_texts()
+    expect(any(f"Exception {wanted_kind}" in t and wanted_text in t for t in texts),
+           "the report names the error and its message", f"{wanted_kind} ... {wanted_text}", texts)
+
+
+# --- cases -------------------------------------------------------------------
+
+def case_shows_served_values(panel_program, sim_program, folder, wine, assets, shots):
+    """The panel in network mode against engine-sim shows exactly what it
+    shows over the simulator link for the same values; a screenshot."""
+    sim, port, link = start_engine_sim(sim_program, folder, wine, ["--fixed", FIXED])
+    try:
+        os.environ["ENGINE_PANEL_LINK"] = link
+        link_folder = os.path.join(folder, "link")
+        os.mkdir(link_folder)
+        e2e.prepare_with_pictures(link_folder, e2e.settings_text(100, 80, 400, 400, "N").encode(), assets)
+        link_panel = e2e.Panel(panel_program, link_folder, wine, keys=True)
+        window = wait_for("the link-mode panel", e2e.focused_panel, link_panel.start_limit)
+        time.sleep(0.5)
+        over_link = client_pixels(window)
+        e2e.end_with_escape(link_panel, window)
+        link_panel.stop()
+
+        panel, window = start_lan_panel(panel_program, folder, wine, port, assets)
+        try:
+            wait_for("the served values in network mode", lambda: client_pixels(window) == over_link, 10)
+            if shots:
+                os.makedirs(shots, exist_ok=True)
+                name = "network-wine.png" if wine else "network-linux.png"
+                subprocess.run(["import", "-window", "root", "-crop", "400x400+100+80", os.path.join(shots, name)],
+                               capture_output=True, timeout=30)
+            expect(e2e.window_named("Error") is None, "no message box")
+            e2e.end_with_escape(panel, window)
+        finally:
+            panel.stop()
+    finally:
+        code = sim.stop()
+    last_lines = sim.output().strip().splitlines()[-3:]
+    expect(any(line.startswith("requests: ") and int(line.split(": ")[1]) >= 10 for line in last_lines) or wine,
+           "engine-sim counted the panel's requests", "requests: N (N >= 10)", last_lines)
+    expect(code == 0 or wine, "engine-sim ends with 0", 0, code)
+
+
+def case_recreation_reconnects(panel_program, sim_program, folder, wine, assets, shots):
+    """F11, then two Right steps: each re-creation closes the connection and
+    opens a new one, the old one closed before the new one is accepted."""
+    server = DataServer(lambda offset: FIXED_BY_OFFSET.get(offset, "0").encode() + b"\0")
+    panel, window = start_lan_panel(panel_program, folder, wine, server.port, assets)
+    try:
+        wait_for("requests from the first window", lambda: server.requests >= 10, 10)
+        e2e.xdotool("key", "F11")
+        for step in (1, 2):
+            e2e.xdotool("key", "Right")
+            window = wait_for(f"the window rebuilt at {100 + step}, 80 with the focus",
+                              lambda: focused_lan_panel((100 + step, 80, 400, 400)), 30 if wine else 10)
+            wait_for(f"connection {step + 1}", lambda: len(server.still_open_at_accept) == step + 1, 10)
+        before = server.requests
+        wait_for("requests from the last window", lambda: server.requests >= before + 10, 10)
+        expect(server.still_open_at_accept == [0, 0, 0], "connections still open when the next one came",
+               [0, 0, 0], server.still_open_at_accept)
+        e2e.end_with_escape(panel, window)
+    finally:
+        panel.stop()
+        server.stop()
+
+
+def case_not_connected(panel_program, sim_program, folder, wine, assets, shots):
+    """No server at start-up: "initialization failed.", no panel left, exit code 0."""
+    refusing = socket.socket()
+    refusing.bind(("127.0.0.1", 0))
+    try:
+        e2e.prepare_with_pictures(folder, network_settings(refusing.getsockname()[1]), assets)
+        panel = e2e.Panel(panel_program, folder, wine)
+        try:
+            e2e.close_box(panel, "Error")
+            code = panel.wait_exit(30)
+            expect(code == 0, "exit code after the failed first creation", 0, code)
+            expect(any("initialization failed." in t for t in panel.box_texts()), "the box's text",
+                   "initialization failed.", panel.box_texts())
+            expect(e2e.window_named(LAN_TITLE) is None and e2e.window_named(e2e.ERROR_CAPTION) is None,
+                   "no panel window and no error report")
+        finally:
+            panel.stop()
+    finally:
+        refusing.close()
+
+
+def case_bad_reply(panel_program, sim_program, folder, wine, assets, shots):
+    """A reply with an extra character ends the program in the error report."""
+    server = DataServer(lambda offset: b"85.3x\0")
+    e2e.prepare_with_pictures(folder, network_settings(server.port), assets)
+    panel = e2e.Panel(panel_program, folder, wine)
+    try:
+        expect_error_report(panel, "EConvertError", "'85.3x' is not a valid floating point value.")
+    finally:
+        panel.stop()
+        server.stop()
+
+
+def case_server_closes(panel_program, sim_program, folder, wine, assets, shots):
+    """engine-sim closing the connection while the panel runs ends the program
+    in the error report."""
+    sim, port, _ = start_engine_sim(sim_program, folder, wine, ["--fixed", FIXED, "--close-after", "25"])
+    try:
+        e2e.prepare_with_pictures(folder, network_settings(port), assets)
+        panel = e2e.Panel(panel_program, folder, wine)
+        try:
+            expect_error_report(panel, "ENxSocketError", "No connection established.")
+        finally:
+            panel.stop()
+    finally:
+        sim.stop()
+
+
+CASES = {
+    "shows_served_values": case_shows_served_values,
+    "recreation_reconnects": case_recreation_reconnects,
+    "not_connected": case_not_connected,
+    "bad_reply": case_bad_reply,
+    "server_closes": case_server_closes,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine", action="store_true")
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--engine-sim", required=True)
+    parser.add_argument("--shots", help="folder for the screenshot of the panel in network mode")
+    parser.add_argument("program")
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        print("DISPLAY is not set: these tests need an X display (scripts/test starts one)")
+        return 1
+    folder = tempfile.mkdtemp(prefix="network-e2e-")
+    try:
+        CASES[args.case](os.path.abspath(args.program), os.path.abspath(args.engine_sim), folder, args.wine,
+                         args.assets, args.shots)
+        print(f"{args.case}: passed")
+        return 0
+    except Failure as failure:
+        print(f"{args.case}: FAILED: {failure}")
+        logs = ["output.log", "link/output.log"] + sorted(n for n in os.listdir(folder) if n.startswith("engine-sim-"))
+        for log in logs:
+            path = os.path.join(folder, log)
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    print(f"{log}:\n" + f.read().decode("utf-8", "replace"))
+        return 1
+    finally:
+        if args.wine:
+            e2e.wait_for_wineserver()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

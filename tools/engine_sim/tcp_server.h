@@ -1,0 +1,45 @@
+// engine-sim's data server for network mode: a TCP listener and its
+// connections, served on a thread of their own beside the link server. Each
+// request ("offset,size,type" and a zero byte) gets one reply (the value as
+// decimal text and a zero byte); every connection has its own requests,
+// replies and timers, so a slow or broken client holds up no other.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tools/engine_sim/options.h"
+#include "tools/engine_sim/sim_values.h"
+
+namespace engine_sim {
+
+class TcpServer {
+ public:
+  // Listens on options.listen at options.port (0: a port the system picks).
+  // WinSock must have been started. Nothing when that fails, with the
+  // reason in error.
+  static std::unique_ptr<TcpServer> Listen(const TcpOptions& options, char separator, const SimValues& values,
+                                           std::string& error);
+  // Stops serving, closes every connection and prints the last count.
+  ~TcpServer();
+  TcpServer(const TcpServer&) = delete;
+  TcpServer& operator=(const TcpServer&) = delete;
+
+  // The port it listens on.
+  std::uint16_t Port() const;
+  // Serves on a thread of its own until destruction. Values are taken with
+  // values.Now(), which reads nothing the link server changes. Prints
+  // "requests: N" (requests answered since start) once a second; a request
+  // that is not "offset,size,type", or kRequestLimit bytes without a zero
+  // byte, closes that connection with a line on standard error.
+  void Start();
+
+  struct State;
+
+ private:
+  explicit TcpServer(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace engine_sim
