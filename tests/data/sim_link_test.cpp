@@ -9,7 +9,6 @@
 #include <cstring>
 #include <thread>
 #include <vector>
-#include <regex>
 #include <string>
 
 #include "data/data_mode.h"
@@ -17,7 +16,7 @@
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "data/sim_offsets.h"
-#include "tests/support/child_process.h"
+#include "tests/support/engine_sim_process.h"
 #include "tests/support/environment.h"
 
 namespace panel {
@@ -25,46 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Distinct values, one per field, exact in binary.
-constexpr const char* kFixedValues =
-    "Torque1=0.5,Torque2=0.625,PropRPM1=0.75,PropRPM2=0.875,ITT1=2000.5,ITT2=2100.25,"
-    "NH1=61.5,NL1=40.25,NH2=62.75,NL2=41.5";
-const EngineReadings kExpected{0.5, 0.625, 0.75, 0.875, 2000.5, 2100.25, 61.5, 40.25, 62.75, 41.5};
-
-std::string UniqueLinkName() {
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  return std::string("engine-panel-test-") + test->name() + "-" +
-         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-}
-
-// engine-sim with the fixed values on the test's own link name.
-class EngineSim {
- public:
-  explicit EngineSim(const std::string& link)
-      : process_(ENGINE_SIM_PROGRAM, {"--fixed", kFixedValues}, {{kLinkEndpointVariable, link}}) {}
-
-  // The exchange count of a report printed after this call: every exchange
-  // made before the call is in it.
-  std::uint64_t ExchangesSoFar() {
-    const auto asked = std::chrono::steady_clock::now();
-    for (int line = 0; line < 10; ++line) {
-      const auto text = process_.ReadLine(3s);
-      if (!text) break;
-      std::smatch m;
-      if (std::regex_match(*text, m, std::regex("exchanges: (\\d+)")) &&
-          std::chrono::steady_clock::now() - asked > 1050ms) {
-        return std::stoull(m[1]);
-      }
-    }
-    ADD_FAILURE() << "engine-sim printed no exchange count";
-    return 0;
-  }
-
-  std::optional<int> Stop() { return process_.Stop(5s); }
-
- private:
-  test::ChildProcess process_;
-};
+using test::kEngineSimFixedReadings;
+using EngineSim = test::EngineSimProcess;
 
 class SimLink : public testing::Test {
  protected:
@@ -88,7 +49,7 @@ class SimLink : public testing::Test {
     ASSERT_EQ(result, LinkResult::Ok);
   }
 
-  const std::string link_ = UniqueLinkName();
+  const std::string link_ = test::UniqueLinkName();
 };
 
 void ExpectReadings(const EngineReadings& expected, const EngineReadings& actual, const char* when) {
@@ -100,12 +61,12 @@ void ExpectReadings(const EngineReadings& expected, const EngineReadings& actual
 TEST_F(SimLink, EachFrameIsOneExchangeWithEveryValueInItsField) {
   EngineSim sim(link_);
   OpenWhenServed();
-  ExpectReadings(kExpected, FetchReadingsSim(), "on the first frame");
+  ExpectReadings(kEngineSimFixedReadings, FetchReadingsSim(), "on the first frame");
   const std::uint64_t before = sim.ExchangesSoFar();
   constexpr int kFrames = 300;
   for (int frame = 0; frame < kFrames; ++frame) {
     const EngineReadings readings = FetchReadingsSim();
-    ASSERT_EQ(readings.NL2, kExpected.NL2) << "frame " << frame;
+    ASSERT_EQ(readings.NL2, kEngineSimFixedReadings.NL2) << "frame " << frame;
   }
   EXPECT_EQ(sim.ExchangesSoFar() - before, static_cast<std::uint64_t>(kFrames));
 }
@@ -119,7 +80,7 @@ TEST_F(SimLink, SecondOpenFailsAndChangesNothing) {
   EXPECT_EQ(result, LinkResult::Open);
   OpenSimLink();
   EXPECT_EQ(sim.ExchangesSoFar(), before) << "no handshake for an open link";
-  ExpectReadings(kExpected, FetchReadingsSim(), "after the second open");
+  ExpectReadings(kEngineSimFixedReadings, FetchReadingsSim(), "after the second open");
 }
 
 TEST_F(SimLink, NetworkModeNeverOpensTheLink) {
@@ -147,7 +108,7 @@ TEST_F(SimLink, RestartedSimulatorIsPickedUpWithoutANewOpen) {
   {
     EngineSim sim(link_);
     OpenWhenServed();
-    ExpectReadings(kExpected, FetchReadingsSim(), "before the stop");
+    ExpectReadings(kEngineSimFixedReadings, FetchReadingsSim(), "before the stop");
     EXPECT_EQ(sim.Stop(), 0);
   }
   ExpectReadings(EngineReadings{}, FetchReadingsSim(), "while stopped");
@@ -158,7 +119,7 @@ TEST_F(SimLink, RestartedSimulatorIsPickedUpWithoutANewOpen) {
     readings = FetchReadingsSim();
     std::this_thread::sleep_for(10ms);
   }
-  ExpectReadings(kExpected, readings, "after the restart");
+  ExpectReadings(kEngineSimFixedReadings, readings, "after the restart");
   LinkResult result = LinkResult::Ok;
   EXPECT_FALSE(LinkOpen(0, result)) << "the link stayed open throughout";
   EXPECT_EQ(result, LinkResult::Open);
@@ -177,7 +138,7 @@ TEST_F(SimLink, ReadsBeyondTheBlockFailWithTheSizeCode) {
   ASSERT_TRUE(LinkProcess(result)) << static_cast<int>(result);
   double torque = 0;
   std::memcpy(&torque, large.data(), 8);
-  EXPECT_EQ(torque, kExpected.Torque1) << "a large read answered from its offset on";
+  EXPECT_EQ(torque, kEngineSimFixedReadings.Torque1) << "a large read answered from its offset on";
 }
 
 }  // namespace

@@ -231,12 +231,47 @@ def case_server_closes(panel_program, sim_program, folder, wine, assets, shots):
         sim.stop()
 
 
+def case_chain_through_link(panel_program, sim_program, folder, wine, assets, shots):
+    """The data server of a simulator PC: engine-sim serving the link stands
+    in for the simulator, engine-sim --source link --tcp 0 serves what it
+    reads, and the panel in network mode shows it. Stopping the simulator
+    gives zeros, starting it again brings the values back; the panel and the
+    data server run on throughout."""
+    server, port, link = start_engine_sim(sim_program, folder, wine, ["--source", "link"])
+    # Its own file name, so that stopping it under Wine leaves the data server alone.
+    simulator_program = shutil.copy(sim_program, os.path.join(folder, "engine-sim-simulator" + (".exe" if wine else "")))
+    simulators = []
+    try:
+        panel, window = start_lan_panel(panel_program, folder, wine, port, assets)
+        try:
+            time.sleep(0.5)
+            zeros = client_pixels(window)
+            simulators.append(EngineSim(simulator_program, folder, wine, link, ["--fixed", FIXED]))
+            values = wait_for("the simulator's values through the data server",
+                              lambda: (lambda p: p if p != zeros else None)(client_pixels(window)), 30)
+            expect(simulators[-1].stop() == 0, "the simulator stand-in ends with 0")
+            wait_for("zeros once the simulator has stopped", lambda: client_pixels(window) == zeros, 5)
+            simulators.append(EngineSim(simulator_program, folder, wine, link, ["--fixed", FIXED]))
+            wait_for("the values back once the simulator runs again", lambda: client_pixels(window) == values, 30)
+            expect(panel.process.poll() is None, "the panel still runs", None, panel.process.returncode)
+            expect(server.process.poll() is None, "the data server still runs", None, server.process.returncode)
+            e2e.end_with_escape(panel, window)
+        finally:
+            panel.stop()
+    finally:
+        for simulator in simulators:
+            simulator.stop()
+        code = server.stop()
+    expect(code == 0, "the data server ends with 0", 0, code)
+
+
 CASES = {
     "shows_served_values": case_shows_served_values,
     "recreation_reconnects": case_recreation_reconnects,
     "not_connected": case_not_connected,
     "bad_reply": case_bad_reply,
     "server_closes": case_server_closes,
+    "chain_through_link": case_chain_through_link,
 }
 
 

@@ -35,6 +35,7 @@ class EngineSim:
         self.log = open(self.log_path, "wb")
         command = (["wine", program] if wine else [program]) + args
         self.env = env
+        self.image = os.path.basename(program)
         self.process = subprocess.Popen(command, env=env, stdout=self.log, stderr=subprocess.STDOUT,
                                         stdin=subprocess.DEVNULL, start_new_session=True)
         self.wine = wine
@@ -53,7 +54,7 @@ class EngineSim:
         if self.process.poll() is None:
             if self.wine:
                 # Wine's console programs take no signals from Unix: close it as the task manager does.
-                subprocess.run(["wine", "taskkill", "/im", "engine-sim.exe"], capture_output=True, timeout=60,
+                subprocess.run(["wine", "taskkill", "/im", self.image], capture_output=True, timeout=60,
                                env=self.env)
             else:
                 self.process.send_signal(signal.SIGTERM)

@@ -1,6 +1,7 @@
 // engine-sim: the simulator stand-in. Serves the engine panel's simulator
 // link on this computer from the engine model or from fixed values, and with
-// --tcp the panel's network mode as its data server.
+// --tcp the panel's network mode as its data server; with --source link it
+// is the data server of the real simulator on this PC.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 #include "data/decimal_separator.h"
 #include "net/NxTcpIpcUdp_0.h"
 #include "tools/engine_sim/link_server.h"
+#include "tools/engine_sim/linked_values.h"
+#include "tools/engine_sim/stop_wait.h"
 #include "tools/engine_sim/tcp_server.h"
 #include "tools/engine_sim/options.h"
 #include "tools/engine_sim/sim_values.h"
@@ -27,19 +30,28 @@ int main(int argc, char** argv) {
   }
   engine_sim::SimValues values =
       options.fixed ? engine_sim::SimValues(*options.fixed) : engine_sim::SimValues(options.speed);
+  engine_sim::ModelValues modelValues(values);
+  engine_sim::LinkedValues linkedValues;
+  engine_sim::ValueProvider& served =
+      options.sourceLink ? static_cast<engine_sim::ValueProvider&>(linkedValues) : modelValues;
   std::unique_ptr<engine_sim::TcpServer> tcp;
   if (options.tcp) {
     panel::StartWinSock();
     std::string error;
     tcp = engine_sim::TcpServer::Listen(*options.tcp, options.tcp->separator.value_or(panel::UserDecimalSeparator()),
-                                        values, error);
+                                        served, error);
     if (!tcp) {
       std::fprintf(stderr, "engine-sim: %s\n", error.c_str());
       return 1;
     }
+  }
+  const auto startServing = [&tcp] {
+    if (!tcp) return;
     std::printf("tcp port: %u\n", static_cast<unsigned>(tcp->Port()));
     std::fflush(stdout);
     tcp->Start();
-  }
+  };
+  if (options.sourceLink) return engine_sim::ServeUntilStopped(startServing);
+  startServing();
   return engine_sim::RunLinkServer(values);
 }

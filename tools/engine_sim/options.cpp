@@ -9,8 +9,9 @@
 namespace engine_sim {
 
 const char* const kUsage =
-    "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...] [--tcp PORT [--listen ADDRESS]\n"
-    "                  [--separator C] [--delay-ms MS] [--split-ms MS] [--close-after N]]\n"
+    "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...] [--source model|link]\n"
+    "                  [--tcp PORT [--listen ADDRESS] [--separator C] [--delay-ms MS]\n"
+    "                  [--split-ms MS] [--close-after N]]\n"
     "\n"
     "Stands in for the flight simulator: serves the engine panel's simulator link\n"
     "on this computer with two turboprops running a repeatable scenario (engine\n"
@@ -23,6 +24,10 @@ const char* const kUsage =
     "                           NH1 NL1 NH2 NL2 (raw units: torque and propeller\n"
     "                           speed as fractions, 1 = 100 %; ITT raw, shown as\n"
     "                           0.357 x; NH and NL in percent); others are 0\n"
+    "  --source link            on the simulator PC: take the values from the\n"
+    "                           simulator through its interface module and serve\n"
+    "                           them over --tcp only (no link of its own); every\n"
+    "                           value is 0 while the simulator is not running\n"
     "  --tcp PORT               also be the panel's data server on this TCP port\n"
     "                           (0: the system picks one); \"tcp port: N\" is then\n"
     "                           the first line of output\n"
@@ -35,7 +40,10 @@ const char* const kUsage =
     "  --help                   show this text\n"
     "\n"
     "Prints \"exchanges: N\" once a second and at exit, and with --tcp\n"
-    "\"requests: N\" too. Ends on Ctrl+C.\n";
+    "\"requests: N\" too (with --source link only the requests). Ends on Ctrl+C.\n"
+    "\n"
+    "Data server on the simulator PC, for a panel on another PC:\n"
+    "  engine-sim --source link --tcp 8000 --listen 0.0.0.0\n";
 
 namespace {
 
@@ -128,7 +136,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   std::string tcpOnly;  // a data-server option that was given
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool takesValue = arg == "--speed" || arg == "--fixed" || arg == "--tcp" || IsTcpOption(arg);
+    const bool takesValue =
+        arg == "--speed" || arg == "--fixed" || arg == "--source" || arg == "--tcp" || IsTcpOption(arg);
     if (takesValue && i + 1 == args.size()) {
       parsed.error = arg + " needs a value";
       return parsed;
@@ -145,6 +154,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--fixed") {
       parsed.options.fixed = ParseFixedValues(args[++i], parsed.error);
       if (!parsed.options.fixed) return parsed;
+    } else if (arg == "--source") {
+      if (args[++i] != "model" && args[i] != "link") {
+        parsed.error = "--source: \"" + args[i] + "\" is neither model nor link";
+        return parsed;
+      }
+      parsed.options.sourceLink = args[i] == "link";
     } else if (arg == "--tcp") {
       const auto port = ParseCount(args[++i], 65535);
       if (!port) {
@@ -163,6 +178,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   }
   if (!tcpOnly.empty() && !tcpGiven) {
     parsed.error = tcpOnly + " needs --tcp";
+    return parsed;
+  }
+  if (parsed.options.sourceLink && !tcpGiven) {
+    parsed.error = "--source link needs --tcp";
+    return parsed;
+  }
+  if (parsed.options.sourceLink && parsed.options.fixed) {
+    parsed.error = "--source link takes no --fixed values";
     return parsed;
   }
   if (tcpGiven) parsed.options.tcp = tcp;

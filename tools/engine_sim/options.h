@@ -24,6 +24,7 @@ struct Options {
   bool help = false;
   double speed = 1.0;                            // scenario seconds per real second, > 0
   std::optional<panel::EngineReadings> fixed;    // constant values instead of the scenario
+  bool sourceLink = false;                       // values from the simulator, served over tcp only
   std::optional<TcpOptions> tcp;                 // serve network mode too
 };
 

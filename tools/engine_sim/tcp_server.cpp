@@ -79,7 +79,7 @@ bool WouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
 struct TcpServer::State {
   TcpOptions options;
   char separator;
-  const SimValues& values;
+  ValueProvider& values;
   Socket listener;
   std::uint16_t port = 0;
   std::list<Connection> connections;
@@ -161,7 +161,7 @@ struct TcpServer::State {
         return false;
       }
       ++requests;
-      Schedule(c, ReplyBytes(ServedValue(values.Now(), request->offset), separator));
+      Schedule(c, ReplyBytes(values.Value(*request), separator));
       if (options.closeAfter && ++c.replies >= *options.closeAfter) {
         c.closing = true;
         return true;
@@ -208,7 +208,7 @@ TcpServer::~TcpServer() {
   }
 }
 
-std::unique_ptr<TcpServer> TcpServer::Listen(const TcpOptions& options, char separator, const SimValues& values,
+std::unique_ptr<TcpServer> TcpServer::Listen(const TcpOptions& options, char separator, ValueProvider& values,
                                              std::string& error) {
   auto state = std::unique_ptr<State>(new State{options, separator, values, Socket(), 0, {}, 0, {}});
   sockaddr_in address{};
