@@ -8,20 +8,18 @@ system picks.
     network_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM [--shots FOLDER] PANEL CASE
 """
 
-import argparse
 import os
 import select
 import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 import panel_e2e as e2e
 from panel_e2e import Failure, expect, wait_for
-from sim_link_e2e import FIXED, EngineSim, client_pixels
+from sim_link_e2e import FIXED, EngineSim, client_pixels, run_cases
 
 LAN_TITLE = "KELPA Engine Panel v1.0 - Freeware         [LAN]"
 # FIXED as each request's reply, by offset.
@@ -275,38 +273,5 @@ CASES = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--wine", action="store_true")
-    parser.add_argument("--assets", required=True)
-    parser.add_argument("--engine-sim", required=True)
-    parser.add_argument("--shots", help="folder for the screenshot of the panel in network mode")
-    parser.add_argument("program")
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
-        print("DISPLAY is not set: these tests need an X display (scripts/test starts one)")
-        return 1
-    folder = tempfile.mkdtemp(prefix="network-e2e-")
-    try:
-        CASES[args.case](os.path.abspath(args.program), os.path.abspath(args.engine_sim), folder, args.wine,
-                         args.assets, args.shots)
-        print(f"{args.case}: passed")
-        return 0
-    except Failure as failure:
-        print(f"{args.case}: FAILED: {failure}")
-        logs = ["output.log", "link/output.log"] + sorted(n for n in os.listdir(folder) if n.startswith("engine-sim-"))
-        for log in logs:
-            path = os.path.join(folder, log)
-            if os.path.exists(path):
-                with open(path, "rb") as f:
-                    print(f"{log}:\n" + f.read().decode("utf-8", "replace"))
-        return 1
-    finally:
-        if args.wine:
-            e2e.wait_for_wineserver()
-        shutil.rmtree(folder, ignore_errors=True)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(CASES, "network-e2e-"))

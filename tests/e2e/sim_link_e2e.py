@@ -3,7 +3,7 @@
 natively or as the Windows build under Wine, on the X display named by
 DISPLAY. Both programs meet on a link name of the test's own.
 
-    sim_link_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM PANEL CASE
+    sim_link_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM [--shots FOLDER] PANEL CASE
 """
 
 import argparse
@@ -75,7 +75,7 @@ def client_pixels(window):
     return shot
 
 
-def case_follows_engine_sim(panel_program, sim_program, folder, wine, assets):
+def case_follows_engine_sim(panel_program, sim_program, folder, wine, assets, shots):
     """Zeros before engine-sim; its values after a re-creation (F12 twice);
     zeros again at once when it stops, its values again within a second when
     it is back, without a re-creation; no box, and Escape ends with 0."""
@@ -115,7 +115,7 @@ def case_follows_engine_sim(panel_program, sim_program, folder, wine, assets):
         panel.stop()
 
 
-def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets):
+def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets, shots):
     """--help, bad arguments, a second server on the same link, and a stop."""
     link = f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}"
     command = ["wine", sim_program] if wine else [sim_program]
@@ -159,28 +159,33 @@ CASES = {
 }
 
 
-def main():
+def run_cases(cases, prefix):
+    """The drivers' command line: runs one case in a fresh folder and, when
+    it fails, prints every log the programs left there."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--assets", required=True)
     parser.add_argument("--engine-sim", required=True)
+    parser.add_argument("--shots", help="folder for the screenshots a case takes")
     parser.add_argument("program")
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         print("DISPLAY is not set: these tests need an X display (scripts/test starts one)")
         return 1
-    folder = tempfile.mkdtemp(prefix="sim-link-e2e-")
+    folder = tempfile.mkdtemp(prefix=prefix)
     try:
-        CASES[args.case](os.path.abspath(args.program), os.path.abspath(args.engine_sim), folder, args.wine,
-                         args.assets)
+        cases[args.case](os.path.abspath(args.program), os.path.abspath(args.engine_sim), folder, args.wine,
+                         args.assets, args.shots)
         print(f"{args.case}: passed")
         return 0
     except Failure as failure:
         print(f"{args.case}: FAILED: {failure}")
-        for log in sorted(name for name in os.listdir(folder) if name.endswith(".log")):
-            with open(os.path.join(folder, log), "rb") as f:
-                print(f"{log}:\n" + f.read().decode("utf-8", "replace"))
+        for place, _, names in sorted(os.walk(folder)):
+            for name in sorted(n for n in names if n.endswith(".log")):
+                with open(os.path.join(place, name), "rb") as f:
+                    print(f"{os.path.relpath(os.path.join(place, name), folder)}:\n" +
+                          f.read().decode("utf-8", "replace"))
         return 1
     finally:
         if args.wine:
@@ -189,4 +194,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_cases(CASES, "sim-link-e2e-"))
