@@ -66,8 +66,10 @@ double ReplyToDouble(std::string_view reply, char separator) {
   if (at != text.size()) RaiseNotAFloat(reply);
 
   // The same number in the form from_chars reads, whatever the separator.
-  const std::string plain = (negative ? "-" : "") + digits.substr(0, integerDigits) + "." +
-                            digits.substr(integerDigits) + "e" + exponent;
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of
+  // a sum that starts with a literal.
+  std::string plain(negative ? "-" : "");
+  plain.append(digits, 0, integerDigits).append(".").append(digits, integerDigits).append("e").append(exponent);
   double value = 0;
   const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
   if (error == std::errc::result_out_of_range) {
