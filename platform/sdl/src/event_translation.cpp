@@ -3,6 +3,7 @@
 #include "key_codes.h"
 #include "notifications.h"
 #include "retired_windows.h"
+#include "window_frames.h"
 
 namespace {
 
@@ -28,9 +29,14 @@ void TranslateKey(const SDL_KeyboardEvent& key) {
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& event) {
-  const LayerWindow* w = FindWindowBySdlId(event.windowID);
+  LayerWindow* w = FindWindowBySdlId(event.windowID);
   if (w == nullptr) return;
   const HWND window = w->handle;
+  const bool geometry = event.event == SDL_WINDOWEVENT_MOVED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+  if (geometry && !w->frameKnown) {
+    w->geometryHeld = true;
+    return;
+  }
   switch (event.event) {
     case SDL_WINDOWEVENT_MOVED:
       TellPosition(window, ClientPosition{event.data1, event.data2}, Delivery::Queue);
@@ -68,6 +74,9 @@ void TranslateEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       TranslateWindowEvent(event.window);
+      break;
+    case SDL_SYSWMEVENT:
+      if (LayerWindow* w = FindWindowByX11Id(FrameChangedWindow(*event.syswm.msg))) FrameChanged(*w);
       break;
     default:
       break;

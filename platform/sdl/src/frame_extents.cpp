@@ -1,0 +1,102 @@
+#include "frame_extents.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+struct X11Window {
+  Display* display = nullptr;
+  Window window = 0;
+};
+
+X11Window X11Of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  return {info.info.x11.display, info.info.x11.window};
+}
+
+Atom AtomNamed(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// The 32-bit CARDINAL or WINDOW values of a property, at most count of them.
+int ReadLongs(Display* display, Window window, Atom property, Atom type, long* values, int count) {
+  Atom actualType = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, count, False, type, &actualType, &format, &items, &after,
+                         &data) != Success) {
+    return 0;
+  }
+  int got = 0;
+  if (data != nullptr && actualType == type && format == 32) {
+    const long* longs = reinterpret_cast<const long*>(data);
+    for (; got < count && static_cast<unsigned long>(got) < items; ++got) values[got] = longs[got];
+  }
+  if (data != nullptr) XFree(data);
+  return got;
+}
+
+std::optional<Decorations> ReadExtents(const X11Window& x) {
+  long v[4];
+  if (ReadLongs(x.display, x.window, AtomNamed(x.display, "_NET_FRAME_EXTENTS"), XA_CARDINAL, v, 4) != 4) {
+    return std::nullopt;
+  }
+  // EWMH order: left, right, top, bottom.
+  return Decorations{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                     static_cast<int>(v[3])};
+}
+
+}  // namespace
+
+bool ManagerRuns(SDL_Window* window) {
+  const X11Window x = X11Of(window);
+  if (x.display == nullptr) return false;
+  // EWMH: the manager names a child window of its own on the root window, and
+  // that child names itself again; a stale id from a manager gone is no proof.
+  const Atom check = AtomNamed(x.display, "_NET_SUPPORTING_WM_CHECK");
+  long child = 0, self = 0;
+  if (ReadLongs(x.display, DefaultRootWindow(x.display), check, XA_WINDOW, &child, 1) != 1) return false;
+  return ReadLongs(x.display, static_cast<Window>(child), check, XA_WINDOW, &self, 1) == 1 && self == child;
+}
+
+std::optional<Decorations> EstimateFrame(SDL_Window* window, int timeoutMs) {
+  const X11Window x = X11Of(window);
+  if (x.display == nullptr) return std::nullopt;
+  if (std::optional<Decorations> known = ReadExtents(x)) return known;
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = x.window;
+  request.xclient.message_type = AtomNamed(x.display, "_NET_REQUEST_FRAME_EXTENTS");
+  request.xclient.format = 32;
+  XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &request);
+  XFlush(x.display);
+  // Each read is a round trip, so the manager has had its turn in between.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (true) {
+    if (std::optional<Decorations> answered = ReadExtents(x)) return answered;
+    if (std::chrono::steady_clock::now() >= until) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+}
+
+std::optional<Decorations> PublishedFrame(SDL_Window* window) {
+  const X11Window x = X11Of(window);
+  return x.display == nullptr ? std::nullopt : ReadExtents(x);
+}
+
+unsigned long X11WindowOf(SDL_Window* window) { return X11Of(window).window; }
+
+unsigned long FrameChangedWindow(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& event = message.msg.x11.event;
+  if (event.type != PropertyNotify) return 0;
+  const XPropertyEvent& property = event.xproperty;
+  return property.atom == AtomNamed(property.display, "_NET_FRAME_EXTENTS") ? property.window : 0;
+}
