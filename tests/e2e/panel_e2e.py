@@ -298,6 +298,28 @@ def wait_for_settings(panel, folder, wanted, seconds):
         expect(False, "settings", wanted, read(folder, "ZANTO.INI"))
 
 
+def geometry_of(settings):
+    """X, Y, WIDTH and HEIGHT in a settings file's bytes."""
+    values = dict(re.findall(rb"^(X|Y|WIDTH|HEIGHT)=(-?\d+)\r?$", settings, re.M))
+    return tuple(int(values[k]) for k in (b"X", b"Y", b"WIDTH", b"HEIGHT"))
+
+
+def settled_settings(panel, folder, seconds, quiet=0.6):
+    """The settings file once it has stayed unchanged for quiet seconds, and
+    when it last changed."""
+    deadline = time.monotonic() + seconds
+    last, changed = read(folder, "ZANTO.INI"), time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.02)
+        now = read(folder, "ZANTO.INI")
+        if now != last:
+            last, changed = now, time.monotonic()
+        elif time.monotonic() - changed >= quiet:
+            return last, changed
+    expect(panel.process.poll() is None, "the program is still running", None, panel.process.returncode)
+    raise Failure(f"the settings file still changed after {seconds} s")
+
+
 # --- cases -------------------------------------------------------------------
 
 def case_bordered(program, folder, wine):
@@ -448,8 +470,10 @@ def case_set_position(program, folder, wine, assets):
 
 
 def case_hold_right(program, folder, wine, assets):
-    """Right held for one second in set-position mode: one pixel for each
-    key-down that auto-repeat produced, and the panel keeps up."""
+    """Right held for one second in set-position mode: natively at most one
+    pixel for each key-down that auto-repeat produced (repeats the program
+    has not taken yet fold into one), under Wine one for each that reached
+    it; and the panel keeps up."""
     x, y, width, height = 100, 80, 400, 400
     panel, window = start_for_keys(program, folder, wine, settings_text(x, y, width, height, "N").encode(), assets)
     try:
@@ -461,12 +485,18 @@ def case_hold_right(program, folder, wine, assets):
         if not wine:
             # 1 + (1000 - 250) / 33 key-downs, less what the timing takes.
             expect(produced >= 15, "auto-repeat at the fast keyboard's rate", ">= 15", produced)
-        steps = steps_taken(panel, 0xFF53, produced)
-        expect(steps >= 1, "key-downs reached the program", ">= 1", steps)
-        wanted = settings_text(x + steps, y, width, height, "N").encode()
-        wait_for_settings(panel, folder, wanted, 10 if not wine else 30)
+        if wine:
+            steps = steps_taken(panel, 0xFF53, produced)
+            wanted = settings_text(x + steps, y, width, height, "N").encode()
+            wait_for_settings(panel, folder, wanted, 30)
+        else:
+            settled, _ = settled_settings(panel, folder, 10)
+            steps = geometry_of(settled)[0] - x
+            expect(1 <= steps <= produced, "steps made", f"1 to {produced}", steps)
+            wanted = settings_text(x + steps, y, width, height, "N").encode()
+            expect(settled == wanted, "settings after the steps", wanted, settled)
         caught_up = time.monotonic() - released
-        print(f"{steps} steps; the last one {caught_up:.2f} s after the key was released")
+        print(f"{steps} steps of {produced} key-downs; settled {caught_up:.2f} s after the key was released")
         window = wait_for("the window at its last place with the focus",
                           lambda: focused_panel((x + steps, y, width, height)), 10)
         time.sleep(0.5)
@@ -486,13 +516,17 @@ def case_shrink_below_zero(program, folder, wine, assets):
         xdotool("key", "F9")
         height, width = size, size
         for key, keysym in [("Up", 0xFF52), ("Left", 0xFF51)]:
-            steps = steps_taken(panel, keysym, hold(key, 1.5))
-            expect(steps >= 3, f"{key} key-downs reached the program", ">= 3", steps)
-            if key == "Up":
-                height -= steps
+            produced = hold(key, 1.5)
+            if wine:
+                steps = steps_taken(panel, keysym, produced)
+                height, width = (height - steps, width) if key == "Up" else (height, width - steps)
+                wait_for_settings(panel, folder, settings_text(x, y, width, height, "N").encode(), 30)
             else:
-                width -= steps
-            wait_for_settings(panel, folder, settings_text(x, y, width, height, "N").encode(), 10 if not wine else 30)
+                # Repeats the program has not taken yet fold into one step.
+                settled, _ = settled_settings(panel, folder, 10)
+                _, _, width, height = geometry_of(settled)
+                steps = size - (height if key == "Up" else width)
+            expect(steps >= 3, f"{key} steps", ">= 3", steps)
         expect(height < 0 and width < 0, "stepped below zero", "< 0", (width, height))
         window = wait_for("a window with the focus", focused_panel, 10)
         print(f"the window system shows the {width} x {height} window as {window[4]} x {window[5]}")

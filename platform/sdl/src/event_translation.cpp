@@ -1,5 +1,7 @@
 #include "event_translation.h"
 
+#include <algorithm>
+
 #include "key_codes.h"
 #include "notifications.h"
 #include "retired_windows.h"
@@ -7,12 +9,31 @@
 
 namespace {
 
+constexpr LPARAM kWasDown = LPARAM{1} << 30;
+constexpr LPARAM kRepeatCount = 0xFFFF;
+
+// As Windows does, an auto-repeat of a key whose last repeat the program has
+// not taken yet raises that message's repeat count instead of queueing
+// another: a held key never runs ahead of the program.
+bool FoldIntoQueuedRepeat(HWND window, UINT message, WPARAM virtualKey) {
+  auto& queue = Layer().queue;
+  const auto last = std::find_if(queue.rbegin(), queue.rend(), [](const QueuedMessage& q) { return q.input; });
+  if (last == queue.rend()) return false;
+  MSG& m = last->message;
+  if (m.hwnd != window || m.message != message || m.wParam != virtualKey || (m.lParam & kWasDown) == 0 ||
+      (m.lParam & kRepeatCount) == kRepeatCount) {
+    return false;
+  }
+  m.lParam += 1;
+  return true;
+}
+
 void TranslateKey(const SDL_KeyboardEvent& key) {
   const LayerWindow* w = FindWindowBySdlId(key.windowID);
   // Keys of a window just destroyed, or that arrive while SDL knows no focus
   // window, are input for the window that has the focus when they are taken.
   if (w == nullptr && key.windowID != 0 && !IsRetired(key.windowID)) return;
-  const int virtualKey = VirtualKeyFor(key.keysym.sym, key.keysym.scancode);
+  const int virtualKey = VirtualKeyFor(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
   if (virtualKey == 0) return;
 
   const bool down = key.state == SDL_PRESSED;
@@ -20,12 +41,14 @@ void TranslateKey(const SDL_KeyboardEvent& key) {
   // As on Windows: F10 and keys held with Alt are system keys.
   const bool system = alt || virtualKey == VK_F10;
   const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  const HWND window = w != nullptr ? w->handle : nullptr;
+  if (down && key.repeat != 0 && FoldIntoQueuedRepeat(window, message, static_cast<WPARAM>(virtualKey))) return;
   // Repeat count 1; bit 29 Alt held, bit 30 key was down before, bit 31 release.
   LPARAM flags = 1;
   if (alt) flags |= LPARAM{1} << 29;
-  if (!down || key.repeat != 0) flags |= LPARAM{1} << 30;
+  if (!down || key.repeat != 0) flags |= kWasDown;
   if (!down) flags |= LPARAM{1} << 31;
-  QueueInput(w != nullptr ? w->handle : nullptr, message, static_cast<WPARAM>(virtualKey), flags);
+  QueueInput(window, message, static_cast<WPARAM>(virtualKey), flags);
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& event) {

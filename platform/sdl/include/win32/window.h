@@ -10,7 +10,9 @@
 // - PeekMessageA returns posted messages and the window system's events in
 //   arrival order. Events become messages: keys (sent to the focus window
 //   when theirs is gone) as WM_KEYDOWN/WM_KEYUP with
-//   virtual-key codes (auto-repeat as repeated WM_KEYDOWN; F10 and keys held
+//   virtual-key codes (auto-repeat as repeated WM_KEYDOWN, where repeats the
+//   program has not taken yet are folded into one message whose repeat count,
+//   the low word of lParam, says how many; F10 and keys held
 //   with Alt as WM_SYSKEYDOWN/WM_SYSKEYUP), a close request as WM_CLOSE,
 //   activation changes as WM_ACTIVATE (minimised flag in the high word of
 //   wParam), and moves and resizes as WM_MOVE/WM_SIZE with the client area's
@@ -206,6 +208,7 @@ void PostQuitMessage(int exitCode);
 // Virtual-key codes.
 #define VK_BACK 0x08
 #define VK_TAB 0x09
+#define VK_CLEAR 0x0C
 #define VK_RETURN 0x0D
 #define VK_SHIFT 0x10
 #define VK_CONTROL 0x11
@@ -223,6 +226,8 @@ void PostQuitMessage(int exitCode);
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60
+#define VK_DECIMAL 0x6E
 #define VK_F1 0x70
 #define VK_F9 0x78
 #define VK_F10 0x79
