@@ -55,7 +55,9 @@ start_display() {
   local fdfile
   fdfile=$(mktemp)
   mkdir -p "$repo_root/build"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >"$repo_root/build/xvfb.log" 2>&1 &
+  # -noreset: the server would otherwise reset whenever its last client left
+  # (between two test cases) and refuse the next one while it does.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fdfile" >"$repo_root/build/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local i
   for i in $(seq 1 100); do

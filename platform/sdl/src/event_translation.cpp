@@ -6,6 +6,7 @@
 #include "notifications.h"
 #include "retired_windows.h"
 #include "window_frames.h"
+#include "x11_window.h"
 
 namespace {
 
@@ -15,12 +16,16 @@ constexpr LPARAM kRepeatCount = 0xFFFF;
 // As Windows does, an auto-repeat of a key whose last repeat the program has
 // not taken yet raises that message's repeat count instead of queueing
 // another: a held key never runs ahead of the program.
+// The window a key goes to: its own, or the focus window once it is gone
+// (as while a window is being rebuilt).
+HWND InputTarget(HWND window) { return FindWindow(window) != nullptr ? window : Layer().focus; }
+
 bool FoldIntoQueuedRepeat(HWND window, UINT message, WPARAM virtualKey) {
   auto& queue = Layer().queue;
   const auto last = std::find_if(queue.rbegin(), queue.rend(), [](const QueuedMessage& q) { return q.input; });
   if (last == queue.rend()) return false;
   MSG& m = last->message;
-  if (m.hwnd != window || m.message != message || m.wParam != virtualKey || (m.lParam & kWasDown) == 0 ||
+  if (InputTarget(m.hwnd) != InputTarget(window) || m.message != message || m.wParam != virtualKey || (m.lParam & kWasDown) == 0 ||
       (m.lParam & kRepeatCount) == kRepeatCount) {
     return false;
   }
@@ -29,6 +34,16 @@ bool FoldIntoQueuedRepeat(HWND window, UINT message, WPARAM virtualKey) {
 }
 
 void TranslateKey(const SDL_KeyboardEvent& key) {
+  LayerState& layer = Layer();
+  // When its keyboard focus moves, SDL releases the keys held and presses
+  // them again for the new focus window, right after the X focus event:
+  // Windows sends nothing of the kind, and each made-up press would be one
+  // more step while a key is held.
+  if (layer.keyEventsMadeUp) return;
+  const bool down = key.state == SDL_PRESSED;
+  // A key-down of a key already down is a repeat, whatever SDL thinks.
+  const bool repeat = down && (key.repeat != 0 || layer.keysDown[key.keysym.scancode]);
+  layer.keysDown[key.keysym.scancode] = down;
   const LayerWindow* w = FindWindowBySdlId(key.windowID);
   // Keys of a window just destroyed, or that arrive while SDL knows no focus
   // window, are input for the window that has the focus when they are taken.
@@ -36,17 +51,16 @@ void TranslateKey(const SDL_KeyboardEvent& key) {
   const int virtualKey = VirtualKeyFor(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
   if (virtualKey == 0) return;
 
-  const bool down = key.state == SDL_PRESSED;
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
   // As on Windows: F10 and keys held with Alt are system keys.
   const bool system = alt || virtualKey == VK_F10;
   const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
   const HWND window = w != nullptr ? w->handle : nullptr;
-  if (down && key.repeat != 0 && FoldIntoQueuedRepeat(window, message, static_cast<WPARAM>(virtualKey))) return;
+  if (repeat && FoldIntoQueuedRepeat(window, message, static_cast<WPARAM>(virtualKey))) return;
   // Repeat count 1; bit 29 Alt held, bit 30 key was down before, bit 31 release.
   LPARAM flags = 1;
   if (alt) flags |= LPARAM{1} << 29;
-  if (!down || key.repeat != 0) flags |= kWasDown;
+  if (!down || repeat) flags |= kWasDown;
   if (!down) flags |= LPARAM{1} << 31;
   QueueInput(window, message, static_cast<WPARAM>(virtualKey), flags);
 }
@@ -87,6 +101,21 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+void TranslateXEvent(const SDL_SysWMmsg& message) {
+  switch (KindOf(message)) {
+    case XEventKind::FrameChanged:
+      if (LayerWindow* w = FindWindowByX11Id(WindowOf(message))) FrameChanged(*w);
+      break;
+    case XEventKind::Focus:
+      Layer().keyEventsMadeUp = true;
+      break;
+    case XEventKind::Key:
+    case XEventKind::Other:
+      Layer().keyEventsMadeUp = false;
+      break;
+  }
+}
+
 }  // namespace
 
 void TranslateEvent(const SDL_Event& event) {
@@ -99,7 +128,7 @@ void TranslateEvent(const SDL_Event& event) {
       TranslateWindowEvent(event.window);
       break;
     case SDL_SYSWMEVENT:
-      if (LayerWindow* w = FindWindowByX11Id(FrameChangedWindow(*event.syswm.msg))) FrameChanged(*w);
+      TranslateXEvent(*event.syswm.msg);
       break;
     default:
       break;
@@ -109,8 +138,12 @@ void TranslateEvent(const SDL_Event& event) {
 void FetchEvents() {
   if (!Layer().videoUp) return;
   SDL_PumpEvents();
+  // SDL makes up its key events while it handles an X focus event, so they
+  // are in the same batch as that event: none carries over to the next.
+  Layer().keyEventsMadeUp = false;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) TranslateEvent(event);
+  Layer().keyEventsMadeUp = false;
   // Their keys are in the queue now; later ones go to the focus window.
   DestroyRetiredWindows();
 }

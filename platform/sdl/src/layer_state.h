@@ -5,13 +5,14 @@
 
 #include <SDL.h>
 
+#include <bitset>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "frame_extents.h"
+#include "x11_window.h"
 #include "handle_table.h"
 #include "win32/window.h"
 
@@ -129,6 +130,11 @@ struct LayerState {
   // Set while the window procedure handles a window's move or size
   // notification: the metrics that turn its client area into its outer one.
   std::optional<FrameMetrics> notificationMetrics;
+  // Key events SDL sends right after an X focus event, before any other X
+  // event, are its own making (see TranslateEvent).
+  bool keyEventsMadeUp = false;
+  // Keys down as the window procedures were told, by SDL scancode.
+  std::bitset<SDL_NUM_SCANCODES> keysDown;
 };
 
 LayerState& Layer();

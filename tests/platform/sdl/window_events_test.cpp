@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <string>
 #include <vector>
@@ -57,6 +58,18 @@ class WindowEvents : public ::testing::Test {
     event.window.event = kind;
     event.window.data1 = data1;
     event.window.data2 = data2;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  // An X event as SDL passes it on; the message must outlive the fetch.
+  void PushXEvent(SDL_SysWMmsg& message, int type) {
+    message = SDL_SysWMmsg{};
+    SDL_VERSION(&message.version);
+    message.subsystem = SDL_SYSWM_X11;
+    message.msg.x11.event.type = type;
+    SDL_Event event{};
+    event.type = SDL_SYSWMEVENT;
+    event.syswm.msg = &message;
     ASSERT_EQ(SDL_PushEvent(&event), 1);
   }
 
@@ -145,6 +158,28 @@ TEST_F(WindowEvents, RepeatsNotYetTakenFoldIntoOneMessage) {
   EXPECT_EQ(got[0].lParam & 0xFFFF, 2);
   EXPECT_EQ(got[1].message, UINT{WM_ACTIVATE});
   EXPECT_EQ(got[2].message, UINT{WM_KEYUP});
+}
+
+TEST_F(WindowEvents, KeyEventsSdlMakesUpOnAFocusChangeAreDropped) {
+  // Right held while the focus moves: SDL releases it after the X focus-out
+  // and presses it again after the keymap that follows the focus-in; the
+  // next real X key-down is a repeat, though SDL, reset, does not say so.
+  SDL_SysWMmsg focusOut, keymap, keyPress;
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
+  ASSERT_EQ(Messages().size(), 1u);
+  PushXEvent(focusOut, FocusOut);
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, false);
+  PushXEvent(keymap, KeymapNotify);
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
+  PushXEvent(keyPress, KeyPress);
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
+  const auto got = Messages();
+  ASSERT_EQ(got.size(), 1u) << "only the real key-down";
+  EXPECT_EQ(got[0].message, UINT{WM_KEYDOWN});
+  EXPECT_NE(got[0].lParam & (LPARAM{1} << 30), 0) << "a repeat: the key was down before";
+
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, false);
+  EXPECT_EQ(Messages().size(), 1u) << "the real release";
 }
 
 TEST_F(WindowEvents, SystemKeys) {

@@ -1,6 +1,7 @@
-// The window manager's frame around a window, as it publishes it in
-// _NET_FRAME_EXTENTS (X11, EWMH). The only place of the layer that talks to
-// Xlib directly.
+// What the layer needs of X11 beneath SDL: the window manager's frame around
+// a window, as it publishes it in _NET_FRAME_EXTENTS (EWMH), and the kind of
+// the X events SDL passes on. The only place of the layer that talks to Xlib
+// directly.
 #pragma once
 
 #include <SDL.h>
@@ -31,6 +32,9 @@ std::optional<Decorations> PublishedFrame(SDL_Window* window);
 // The X11 window id of an SDL window, 0 where it has none.
 unsigned long X11WindowOf(SDL_Window* window);
 
-// The X11 window whose frame extents an event says have changed (enable
-// SDL_SYSWMEVENT to receive them); 0 for any other event.
-unsigned long FrameChangedWindow(const SDL_SysWMmsg& message);
+// The kinds of X events the layer looks at (SDL passes each on as an
+// SDL_SYSWMEVENT, once enabled, before its own events for it).
+enum class XEventKind { FrameChanged, Focus, Key, Other };
+XEventKind KindOf(const SDL_SysWMmsg& message);
+// The X11 window an event is about.
+unsigned long WindowOf(const SDL_SysWMmsg& message);

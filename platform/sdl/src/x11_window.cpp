@@ -1,4 +1,4 @@
-#include "frame_extents.h"
+#include "x11_window.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -93,10 +93,26 @@ std::optional<Decorations> PublishedFrame(SDL_Window* window) {
 
 unsigned long X11WindowOf(SDL_Window* window) { return X11Of(window).window; }
 
-unsigned long FrameChangedWindow(const SDL_SysWMmsg& message) {
-  if (message.subsystem != SDL_SYSWM_X11) return 0;
+XEventKind KindOf(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return XEventKind::Other;
   const XEvent& event = message.msg.x11.event;
-  if (event.type != PropertyNotify) return 0;
-  const XPropertyEvent& property = event.xproperty;
-  return property.atom == AtomNamed(property.display, "_NET_FRAME_EXTENTS") ? property.window : 0;
+  switch (event.type) {
+    case PropertyNotify:
+      return event.xproperty.atom == AtomNamed(event.xproperty.display, "_NET_FRAME_EXTENTS")
+                 ? XEventKind::FrameChanged
+                 : XEventKind::Other;
+    case FocusIn:
+    case FocusOut:
+    case KeymapNotify:  // the keys held, sent after FocusIn
+      return XEventKind::Focus;
+    case KeyPress:
+    case KeyRelease:
+      return XEventKind::Key;
+    default:
+      return XEventKind::Other;
+  }
+}
+
+unsigned long WindowOf(const SDL_SysWMmsg& message) {
+  return message.subsystem == SDL_SYSWM_X11 ? message.msg.x11.event.xany.window : 0;
 }
