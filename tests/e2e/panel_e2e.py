@@ -569,8 +569,12 @@ def managed_run(program, folder, settings, assets, outer, read_only=False):
     panel = Panel(program, folder, False)
     try:
         window = wait_for("the framed panel window with the focus", managed_panel, panel.start_limit)
-        expect(outer_rect(window[0]) == outer, "the frame at the stored place and size", outer,
-               outer_rect(window[0]))
+        try:
+            # A manager that has not framed the window yet when it is shown
+            # gets it fitted once it has.
+            window = wait_for("the frame in its place", lambda: managed_panel(outer), 3)
+        except Failure:
+            expect(False, "the frame at the stored place and size", outer, outer_rect(window[0]))
         yield panel, window
     finally:
         panel.stop()

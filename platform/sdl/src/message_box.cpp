@@ -3,6 +3,7 @@
 
 #include "layer_state.h"
 #include "win32/module.h"
+#include "x11_window.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
   if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
   else if ((type & 0xF0) == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
+  SDL_Window* parent = ParentFor(owner);
+  const DialogActivator activator(X11WindowOf(parent));
   // Fails at once without a display; the text has reached standard error.
-  SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "", ParentFor(owner));
+  SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "", parent);
   return IDOK;
 }

@@ -3,9 +3,11 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,17 +54,89 @@ std::optional<Decorations> ReadExtents(const X11Window& x) {
                      static_cast<int>(v[3])};
 }
 
+bool ManagerRunsOn(Display* display) {
+  // EWMH: the manager names a child window of its own on the root window, and
+  // that child names itself again; a stale id from a manager gone is no proof.
+  const Atom check = AtomNamed(display, "_NET_SUPPORTING_WM_CHECK");
+  long child = 0, self = 0;
+  if (ReadLongs(display, DefaultRootWindow(display), check, XA_WINDOW, &child, 1) != 1) return false;
+  return ReadLongs(display, static_cast<Window>(child), check, XA_WINDOW, &self, 1) == 1 && self == child;
+}
+
+bool Viewable(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+// A shown window transient for owner among the root's children and theirs
+// (a manager puts each client window into a frame window of its own).
+Window ShownDialogOf(Display* display, Window owner) {
+  std::vector<Window> windows{DefaultRootWindow(display)};
+  for (int depth = 0; depth < 2; ++depth) {
+    std::vector<Window> next;
+    for (Window parent : windows) {
+      Window root = 0, up = 0, *children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) continue;
+      next.insert(next.end(), children, children + count);
+      if (children != nullptr) XFree(children);
+    }
+    for (Window w : next) {
+      Window forWindow = 0;
+      if (XGetTransientForHint(display, w, &forWindow) != 0 && forWindow == owner && Viewable(display, w)) return w;
+    }
+    windows = std::move(next);
+  }
+  return 0;
+}
+
+void Activate(Display* display, Window window) {
+  if (!ManagerRunsOn(display)) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XFlush(display);
+    return;
+  }
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = window;
+  request.xclient.message_type = AtomNamed(display, "_NET_ACTIVE_WINDOW");
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = 2;  // asked for by a pager or task switcher
+  request.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &request);
+  XFlush(display);
+}
+
+void WatchForDialog(Window owner, const std::atomic<bool>& done) {
+  // A connection of its own: SDL's is busy with the box meanwhile.
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!done && std::chrono::steady_clock::now() < until) {
+    if (const Window dialog = ShownDialogOf(display, owner)) {
+      Activate(display, dialog);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XCloseDisplay(display);
+}
+
 }  // namespace
 
 bool ManagerRuns(SDL_Window* window) {
   const X11Window x = X11Of(window);
-  if (x.display == nullptr) return false;
-  // EWMH: the manager names a child window of its own on the root window, and
-  // that child names itself again; a stale id from a manager gone is no proof.
-  const Atom check = AtomNamed(x.display, "_NET_SUPPORTING_WM_CHECK");
-  long child = 0, self = 0;
-  if (ReadLongs(x.display, DefaultRootWindow(x.display), check, XA_WINDOW, &child, 1) != 1) return false;
-  return ReadLongs(x.display, static_cast<Window>(child), check, XA_WINDOW, &self, 1) == 1 && self == child;
+  return x.display != nullptr && ManagerRunsOn(x.display);
+}
+
+DialogActivator::DialogActivator(unsigned long owner) {
+  if (owner != 0) watcher_ = std::thread([this, owner] { WatchForDialog(static_cast<Window>(owner), done_); });
+}
+
+DialogActivator::~DialogActivator() {
+  done_ = true;
+  if (watcher_.joinable()) watcher_.join();
 }
 
 std::optional<Decorations> EstimateFrame(SDL_Window* window, int timeoutMs) {

@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 // Decoration sizes on each side of a client area, in pixels; all 0 where no
 // window manager draws a frame.
@@ -31,6 +33,24 @@ std::optional<Decorations> PublishedFrame(SDL_Window* window);
 
 // The X11 window id of an SDL window, 0 where it has none.
 unsigned long X11WindowOf(SDL_Window* window);
+
+// While it exists, watches for a dialog window that a message box shows for
+// the X11 window owner (WM_TRANSIENT_FOR), for at most 3 s, and gives it the
+// keyboard once it is shown: through the window manager where one runs (as a
+// task switcher asks, which no manager refuses), else directly. Some
+// managers leave a new dialog behind the window that has the keyboard. Owner
+// 0: does nothing.
+class DialogActivator {
+ public:
+  explicit DialogActivator(unsigned long owner);
+  ~DialogActivator();
+  DialogActivator(const DialogActivator&) = delete;
+  DialogActivator& operator=(const DialogActivator&) = delete;
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread watcher_;
+};
 
 // The kinds of X events the layer looks at (SDL passes each on as an
 // SDL_SYSWMEVENT, once enabled, before its own events for it).
