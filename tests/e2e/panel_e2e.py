@@ -25,7 +25,7 @@ import sys
 import tempfile
 import time
 
-from window_manager import WindowManager, client_rect, frame_extents, outer_rect
+from window_manager import StaleManagerCheck, WindowManager, client_rect, frame_extents, outer_rect
 from x_keys import AutoRepeat, KeyPressCounter
 
 TITLE = "KELPA Engine Panel v1.0 - Freeware         [FSUIPC]"
@@ -429,6 +429,21 @@ def case_read_only(program, folder, wine):
             subprocess.run(["chattr", "-i", path], capture_output=True)
 
 
+def case_stale_manager(program, folder, wine):
+    """A manager that died left its check window's id on the root window:
+    the panel opens without frame at the stored place and ends on Escape."""
+    x, y, width, height = 100, 80, 360, 280
+    prepare(folder, settings_text(x, y, width, height).encode())
+    with StaleManagerCheck():
+        panel = Panel(program, folder, wine)
+        try:
+            window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
+            expect(window[2:] == (x, y, width, height), "window rectangle", (x, y, width, height), window[2:])
+            end_with_escape(panel, window)
+        finally:
+            panel.stop()
+
+
 def case_no_display(program, folder, wine):
     """Without any display the window cannot be made: the message, then exit code 0."""
     prepare(folder, settings_text(100, 80, 360, 280).encode())
@@ -722,6 +737,7 @@ CASES = {
     "missing_icon": case_missing_icon,
     "read_only": case_read_only,
     "no_display": case_no_display,
+    "stale_manager": case_stale_manager,
 }
 KEY_CASES = {
     "set_position": case_set_position,

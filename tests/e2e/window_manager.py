@@ -84,3 +84,41 @@ def outer_rect(window_id):
     left, right, top, bottom = extents
     x, y, width, height = client_rect(window_id)
     return x - left, y - top, width + left + right, height + top + bottom
+
+
+class StaleManagerCheck:
+    """While in use, the root window names a manager's check window that does
+    not exist, as a manager that died leaves it."""
+
+    _GONE = 0x3FFFFE  # an id no client was given
+
+    def __enter__(self):
+        self._x11 = ctypes.CDLL("libX11.so.6")
+        self._x11.XOpenDisplay.restype = ctypes.c_void_p
+        self._x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self._x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self._x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self._x11.XInternAtom.restype = ctypes.c_ulong
+        self._x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self._x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                              ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        self._x11.XDeleteProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+        self._x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self._x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._display = self._x11.XOpenDisplay(None)
+        if not self._display:
+            raise RuntimeError("cannot open the X display")
+        self._root = self._x11.XDefaultRootWindow(self._display)
+        self._atom = self._x11.XInternAtom(self._display, b"_NET_SUPPORTING_WM_CHECK", 0)
+        xa_window, prop_mode_replace = 33, 0
+        value = (ctypes.c_ulong * 1)(self._GONE)
+        self._x11.XChangeProperty(self._display, self._root, self._atom, xa_window, 32, prop_mode_replace,
+                                  value, 1)
+        self._x11.XSync(self._display, 0)
+        return self
+
+    def __exit__(self, *exc):
+        self._x11.XDeleteProperty(self._display, self._root, self._atom)
+        self._x11.XSync(self._display, 0)
+        self._x11.XCloseDisplay(self._display)
+        return False

@@ -6,10 +6,44 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// X errors of the layer's own requests: a window named in a property may be
+// gone (a manager that died leaves its check window's id on the root), and a
+// window found in the tree may go before it is looked at. Xlib's default
+// handler would end the program; errors of everybody else's requests still
+// go to the handler that was there (SDL's).
+thread_local bool ignoringErrors = false;
+XErrorHandler previousHandler = nullptr;
+
+int HandleError(Display* display, XErrorEvent* error) {
+  if (ignoringErrors) return 0;
+  return previousHandler != nullptr ? previousHandler(display, error) : 0;
+}
+
+// While it exists, X errors of this thread's requests on the display are
+// ignored; it waits for their replies before it goes.
+class IgnoreErrors {
+ public:
+  explicit IgnoreErrors(Display* display) : display_(display) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { previousHandler = XSetErrorHandler(HandleError); });
+    ignoringErrors = true;
+  }
+  ~IgnoreErrors() {
+    XSync(display_, False);
+    ignoringErrors = false;
+  }
+  IgnoreErrors(const IgnoreErrors&) = delete;
+  IgnoreErrors& operator=(const IgnoreErrors&) = delete;
+
+ private:
+  Display* display_;
+};
 
 struct X11Window {
   Display* display = nullptr;
@@ -114,6 +148,7 @@ void WatchForDialog(Window owner, const std::atomic<bool>& done) {
   if (display == nullptr) return;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (!done && std::chrono::steady_clock::now() < until) {
+    const IgnoreErrors ignore(display);
     if (const Window dialog = ShownDialogOf(display, owner)) {
       Activate(display, dialog);
       break;
@@ -127,7 +162,9 @@ void WatchForDialog(Window owner, const std::atomic<bool>& done) {
 
 bool ManagerRuns(SDL_Window* window) {
   const X11Window x = X11Of(window);
-  return x.display != nullptr && ManagerRunsOn(x.display);
+  if (x.display == nullptr) return false;
+  const IgnoreErrors ignore(x.display);
+  return ManagerRunsOn(x.display);
 }
 
 DialogActivator::DialogActivator(unsigned long owner) {
@@ -142,6 +179,7 @@ DialogActivator::~DialogActivator() {
 std::optional<Decorations> EstimateFrame(SDL_Window* window, int timeoutMs) {
   const X11Window x = X11Of(window);
   if (x.display == nullptr) return std::nullopt;
+  const IgnoreErrors ignore(x.display);
   if (std::optional<Decorations> known = ReadExtents(x)) return known;
   XEvent request{};
   request.xclient.type = ClientMessage;
@@ -162,7 +200,9 @@ std::optional<Decorations> EstimateFrame(SDL_Window* window, int timeoutMs) {
 
 std::optional<Decorations> PublishedFrame(SDL_Window* window) {
   const X11Window x = X11Of(window);
-  return x.display == nullptr ? std::nullopt : ReadExtents(x);
+  if (x.display == nullptr) return std::nullopt;
+  const IgnoreErrors ignore(x.display);
+  return ReadExtents(x);
 }
 
 unsigned long X11WindowOf(SDL_Window* window) { return X11Of(window).window; }
