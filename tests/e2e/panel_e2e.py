@@ -351,17 +351,21 @@ def case_bordered(program, folder, wine):
         panel.stop()
 
 
-def case_borderless(program, folder, wine):
-    """A borderless window covers exactly the stored rectangle."""
-    x, y, width, height = 200, 150, 256, 128
-    prepare(folder, settings_text(x, y, width, height, border="N").encode())
+def opens_at_stored_rectangle(program, folder, wine, rect, border):
+    """The window covers exactly the stored rectangle (no frame drawn), and Escape ends the program."""
+    prepare(folder, settings_text(*rect, border=border).encode())
     panel = Panel(program, folder, wine)
     try:
         window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
-        expect(window[2:] == (x, y, width, height), "window rectangle", (x, y, width, height), window[2:])
+        expect(window[2:] == rect, "window rectangle", rect, window[2:])
         end_with_escape(panel, window)
     finally:
         panel.stop()
+
+
+def case_borderless(program, folder, wine):
+    """A borderless window covers exactly the stored rectangle."""
+    opens_at_stored_rectangle(program, folder, wine, (200, 150, 256, 128), "N")
 
 
 def case_missing_icon(program, folder, wine):
@@ -431,17 +435,9 @@ def case_read_only(program, folder, wine):
 
 def case_stale_manager(program, folder, wine):
     """A manager that died left its check window's id on the root window:
-    the panel opens without frame at the stored place and ends on Escape."""
-    x, y, width, height = 100, 80, 360, 280
-    prepare(folder, settings_text(x, y, width, height).encode())
+    the bordered window opens without frame at the stored place."""
     with StaleManagerCheck():
-        panel = Panel(program, folder, wine)
-        try:
-            window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
-            expect(window[2:] == (x, y, width, height), "window rectangle", (x, y, width, height), window[2:])
-            end_with_escape(panel, window)
-        finally:
-            panel.stop()
+        opens_at_stored_rectangle(program, folder, wine, (100, 80, 360, 280), "Y")
 
 
 def case_no_display(program, folder, wine):

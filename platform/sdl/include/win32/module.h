@@ -25,7 +25,8 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
 // Shows a modal dialog window titled caption with text and one OK button, and
 // waits until it is closed. It belongs to the owner, or without one to the
-// window that has the keyboard focus, so that it takes the keyboard. The caption and text also go to standard error.
+// window that has the keyboard focus, and is given the keyboard once shown
+// (asked of the window manager where one runs). The caption and text also go to standard error.
 // Without a display the text still reaches standard error and nothing blocks.
 // Returns IDOK (also without a display).
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
