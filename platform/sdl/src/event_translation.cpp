@@ -1,6 +1,7 @@
 #include "event_translation.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "key_codes.h"
 #include "notifications.h"
@@ -33,13 +34,15 @@ bool FoldIntoQueuedRepeat(HWND window, UINT message, WPARAM virtualKey) {
   return true;
 }
 
-void TranslateKey(const SDL_KeyboardEvent& key) {
+void TranslateKey(const SDL_KeyboardEvent& key, bool afterXKeyEvent) {
   LayerState& layer = Layer();
-  // When its keyboard focus moves, SDL releases the keys held and presses
-  // them again for the new focus window, right after the X focus event:
+  // SDL passes each X key event on just before its own key event for it.
+  // Key events without one are SDL's making: when its keyboard focus moves
+  // (at once or a while later) it releases the keys held and presses them
+  // again, and it does the same for a key the server still has down.
   // Windows sends nothing of the kind, and each made-up press would be one
   // more step while a key is held.
-  if (layer.keyEventsMadeUp) return;
+  if (!afterXKeyEvent) return;
   const bool down = key.state == SDL_PRESSED;
   // A key-down of a key already down is a repeat, whatever SDL thinks.
   const bool repeat = down && (key.repeat != 0 || layer.keysDown[key.keysym.scancode]);
@@ -106,12 +109,10 @@ void TranslateXEvent(const SDL_SysWMmsg& message) {
     case XEventKind::FrameChanged:
       if (LayerWindow* w = FindWindowByX11Id(WindowOf(message))) FrameChanged(*w);
       break;
-    case XEventKind::Focus:
-      Layer().keyEventsMadeUp = true;
-      break;
     case XEventKind::Key:
+      Layer().xKeyEventJustSeen = true;
+      break;
     case XEventKind::Other:
-      Layer().keyEventsMadeUp = false;
       break;
   }
 }
@@ -119,10 +120,11 @@ void TranslateXEvent(const SDL_SysWMmsg& message) {
 }  // namespace
 
 void TranslateEvent(const SDL_Event& event) {
+  const bool afterXKeyEvent = std::exchange(Layer().xKeyEventJustSeen, false);
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      TranslateKey(event.key);
+      TranslateKey(event.key, afterXKeyEvent);
       break;
     case SDL_WINDOWEVENT:
       TranslateWindowEvent(event.window);
@@ -138,12 +140,8 @@ void TranslateEvent(const SDL_Event& event) {
 void FetchEvents() {
   if (!Layer().videoUp) return;
   SDL_PumpEvents();
-  // SDL makes up its key events while it handles an X focus event, so they
-  // are in the same batch as that event: none carries over to the next.
-  Layer().keyEventsMadeUp = false;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) TranslateEvent(event);
-  Layer().keyEventsMadeUp = false;
   // Their keys are in the queue now; later ones go to the focus window.
   DestroyRetiredWindows();
 }

@@ -130,9 +130,9 @@ struct LayerState {
   // Set while the window procedure handles a window's move or size
   // notification: the metrics that turn its client area into its outer one.
   std::optional<FrameMetrics> notificationMetrics;
-  // Key events SDL sends right after an X focus event, before any other X
-  // event, are its own making (see TranslateEvent).
-  bool keyEventsMadeUp = false;
+  // The event just translated was an X key event: SDL's key event for it
+  // comes next. Any other key event is SDL's own making (see TranslateEvent).
+  bool xKeyEventJustSeen = false;
   // Keys down as the window procedures were told, by SDL scancode.
   std::bitset<SDL_NUM_SCANCODES> keysDown;
 };

@@ -215,10 +215,6 @@ XEventKind KindOf(const SDL_SysWMmsg& message) {
       return event.xproperty.atom == AtomNamed(event.xproperty.display, "_NET_FRAME_EXTENTS")
                  ? XEventKind::FrameChanged
                  : XEventKind::Other;
-    case FocusIn:
-    case FocusOut:
-    case KeymapNotify:  // the keys held, sent after FocusIn
-      return XEventKind::Focus;
     case KeyPress:
     case KeyRelease:
       return XEventKind::Key;

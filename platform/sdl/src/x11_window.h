@@ -54,7 +54,7 @@ class DialogActivator {
 
 // The kinds of X events the layer looks at (SDL passes each on as an
 // SDL_SYSWMEVENT, once enabled, before its own events for it).
-enum class XEventKind { FrameChanged, Focus, Key, Other };
+enum class XEventKind { FrameChanged, Key, Other };
 XEventKind KindOf(const SDL_SysWMmsg& message);
 // The X11 window an event is about.
 unsigned long WindowOf(const SDL_SysWMmsg& message);

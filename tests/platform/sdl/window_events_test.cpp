@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,11 @@ class WindowEvents : public ::testing::Test {
     UnregisterClassA("EventsTest", GetModuleHandleA(nullptr));
   }
 
-  void PushKey(SDL_Keycode symbol, SDL_Scancode scancode, bool down, Uint8 repeat = 0, Uint16 mod = KMOD_NONE) {
+  // A key event as SDL sends it for an X key event, which comes first;
+  // fromX false: one of SDL's own making, with no X event before it.
+  void PushKey(SDL_Keycode symbol, SDL_Scancode scancode, bool down, Uint8 repeat = 0, Uint16 mod = KMOD_NONE,
+               bool fromX = true) {
+    if (fromX) PushXEvent(down ? KeyPress : KeyRelease);
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.windowID = sdlId_;
@@ -61,9 +66,9 @@ class WindowEvents : public ::testing::Test {
     ASSERT_EQ(SDL_PushEvent(&event), 1);
   }
 
-  // An X event as SDL passes it on; the message must outlive the fetch.
-  void PushXEvent(SDL_SysWMmsg& message, int type) {
-    message = SDL_SysWMmsg{};
+  // An X event as SDL passes it on (the message lives as long as the test).
+  void PushXEvent(int type) {
+    SDL_SysWMmsg& message = xEvents_.emplace_back();
     SDL_VERSION(&message.version);
     message.subsystem = SDL_SYSWM_X11;
     message.msg.x11.event.type = type;
@@ -85,6 +90,7 @@ class WindowEvents : public ::testing::Test {
 
   HWND window_ = nullptr;
   Uint32 sdlId_ = 0;
+  std::deque<SDL_SysWMmsg> xEvents_;
 };
 
 TEST_F(WindowEvents, KeysArriveWithVirtualKeyCodes) {
@@ -160,22 +166,23 @@ TEST_F(WindowEvents, RepeatsNotYetTakenFoldIntoOneMessage) {
   EXPECT_EQ(got[2].message, UINT{WM_KEYUP});
 }
 
-TEST_F(WindowEvents, KeyEventsSdlMakesUpOnAFocusChangeAreDropped) {
-  // Right held while the focus moves: SDL releases it after the X focus-out
-  // and presses it again after the keymap that follows the focus-in; the
-  // next real X key-down is a repeat, though SDL, reset, does not say so.
-  SDL_SysWMmsg focusOut, keymap, keyPress;
+TEST_F(WindowEvents, KeyEventsOfSdlsOwnMakingAreDropped) {
+  // Right held while the focus moves: SDL releases it and presses it again,
+  // with no X key event before either; the next real X key-down is a
+  // repeat, though SDL, reset, does not say so.
   PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
   ASSERT_EQ(Messages().size(), 1u);
-  PushXEvent(focusOut, FocusOut);
-  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, false);
-  PushXEvent(keymap, KeymapNotify);
-  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
-  PushXEvent(keyPress, KeyPress);
+  PushXEvent(FocusOut);
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, false, 0, KMOD_NONE, false);
+  PushXEvent(FocusIn);
+  PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true, 0, KMOD_NONE, false);
+  // A key the server still has down, pressed anew by SDL a while later.
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true, 0, KMOD_NONE, false);
   PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, true);
   const auto got = Messages();
   ASSERT_EQ(got.size(), 1u) << "only the real key-down";
   EXPECT_EQ(got[0].message, UINT{WM_KEYDOWN});
+  EXPECT_EQ(got[0].wParam, WPARAM{VK_RIGHT});
   EXPECT_NE(got[0].lParam & (LPARAM{1} << 30), 0) << "a repeat: the key was down before";
 
   PushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, false);
