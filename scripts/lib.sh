@@ -6,7 +6,7 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 native_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libgl1-mesa-dev
   libgl1-mesa-dri libglu1-mesa-dev libgtest-dev libbenchmark-dev libstb-dev libcairo2-dev
   libfreetype-dev fonts-dejavu-core xvfb xauth xdotool x11-utils xfonts-base imagemagick python3
-  locales libx11-6 libxtst6)
+  locales libx11-6 libxtst6 libx11-dev libxtst-dev openbox)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   googletest wine wine64 e2fsprogs)
 
@@ -55,7 +55,9 @@ start_display() {
   local fdfile
   fdfile=$(mktemp)
   mkdir -p "$repo_root/build"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >"$repo_root/build/xvfb.log" 2>&1 &
+  # -noreset: the server would otherwise reset whenever its last client left
+  # (between two test cases) and refuse the next one while it does.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fdfile" >"$repo_root/build/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local i
   for i in $(seq 1 100); do
@@ -73,4 +75,24 @@ stop_display() {
   fi
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""
+}
+
+# Starts a window manager (e.g. openbox) on DISPLAY and waits until it has
+# announced itself; stop_window_manager ends it.
+wm_pid=""
+start_window_manager() {
+  "$1" >"$repo_root/build/$1.log" 2>&1 &
+  wm_pid=$!
+  local i
+  for i in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  echo "$1 did not start" >&2
+  return 1
+}
+
+stop_window_manager() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  wm_pid=""
 }

@@ -2,9 +2,10 @@
 """End-to-end tests of the panel program: the real program in a temporary
 folder with its settings file and icon, driven through the X display named by
 DISPLAY (a private Xvfb without window manager), natively or as the Windows
-build under Wine.
+build under Wine; the managed cases natively under a window manager that the
+driver starts for the case and ends with it.
 
-    panel_e2e.py [--wine] [--assets FOLDER] PROGRAM CASE
+    panel_e2e.py [--wine] [--assets FOLDER] [--manager PROGRAM] PROGRAM CASE
 
 Every wait is bounded; a message box is found by its caption, checked and
 closed, and whatever is left running at the end is killed. The placement-key
@@ -13,6 +14,7 @@ keyboard does, and need the generated pictures (--assets) for real frames.
 """
 
 import argparse
+import contextlib
 import os
 import re
 import shutil
@@ -23,6 +25,7 @@ import sys
 import tempfile
 import time
 
+from window_manager import StaleManagerCheck, WindowManager, client_rect, frame_extents, outer_rect
 from x_keys import AutoRepeat, KeyPressCounter
 
 TITLE = "KELPA Engine Panel v1.0 - Freeware         [FSUIPC]"
@@ -218,6 +221,9 @@ def end_with_escape(panel, window):
             break
         except Failure:
             continue
+    # xdotool gives up before the release when the window went at the press:
+    # the server would keep Escape down for the next case.
+    xdotool("keyup", "Escape")
     expect(code == 0, "exit code after Escape", 0, code)
 
 
@@ -298,6 +304,28 @@ def wait_for_settings(panel, folder, wanted, seconds):
         expect(False, "settings", wanted, read(folder, "ZANTO.INI"))
 
 
+def geometry_of(settings):
+    """X, Y, WIDTH and HEIGHT in a settings file's bytes."""
+    values = dict(re.findall(rb"^(X|Y|WIDTH|HEIGHT)=(-?\d+)\r?$", settings, re.M))
+    return tuple(int(values[k]) for k in (b"X", b"Y", b"WIDTH", b"HEIGHT"))
+
+
+def settled_settings(panel, folder, seconds, quiet=0.6):
+    """The settings file once it has stayed unchanged for quiet seconds, and
+    when it last changed."""
+    deadline = time.monotonic() + seconds
+    last, changed = read(folder, "ZANTO.INI"), time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.02)
+        now = read(folder, "ZANTO.INI")
+        if now != last:
+            last, changed = now, time.monotonic()
+        elif time.monotonic() - changed >= quiet:
+            return last, changed
+    expect(panel.process.poll() is None, "the program is still running", None, panel.process.returncode)
+    raise Failure(f"the settings file still changed after {seconds} s")
+
+
 # --- cases -------------------------------------------------------------------
 
 def case_bordered(program, folder, wine):
@@ -326,17 +354,21 @@ def case_bordered(program, folder, wine):
         panel.stop()
 
 
-def case_borderless(program, folder, wine):
-    """A borderless window covers exactly the stored rectangle."""
-    x, y, width, height = 200, 150, 256, 128
-    prepare(folder, settings_text(x, y, width, height, border="N").encode())
+def opens_at_stored_rectangle(program, folder, wine, rect, border):
+    """The window covers exactly the stored rectangle (no frame drawn), and Escape ends the program."""
+    prepare(folder, settings_text(*rect, border=border).encode())
     panel = Panel(program, folder, wine)
     try:
         window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
-        expect(window[2:] == (x, y, width, height), "window rectangle", (x, y, width, height), window[2:])
+        expect(window[2:] == rect, "window rectangle", rect, window[2:])
         end_with_escape(panel, window)
     finally:
         panel.stop()
+
+
+def case_borderless(program, folder, wine):
+    """A borderless window covers exactly the stored rectangle."""
+    opens_at_stored_rectangle(program, folder, wine, (200, 150, 256, 128), "N")
 
 
 def case_missing_icon(program, folder, wine):
@@ -404,6 +436,13 @@ def case_read_only(program, folder, wine):
             subprocess.run(["chattr", "-i", path], capture_output=True)
 
 
+def case_stale_manager(program, folder, wine):
+    """A manager that died left its check window's id on the root window:
+    the bordered window opens without frame at the stored place."""
+    with StaleManagerCheck():
+        opens_at_stored_rectangle(program, folder, wine, (100, 80, 360, 280), "Y")
+
+
 def case_no_display(program, folder, wine):
     """Without any display the window cannot be made: the message, then exit code 0."""
     prepare(folder, settings_text(100, 80, 360, 280).encode())
@@ -448,8 +487,10 @@ def case_set_position(program, folder, wine, assets):
 
 
 def case_hold_right(program, folder, wine, assets):
-    """Right held for one second in set-position mode: one pixel for each
-    key-down that auto-repeat produced, and the panel keeps up."""
+    """Right held for one second in set-position mode: natively at most one
+    pixel for each key-down that auto-repeat produced (repeats the program
+    has not taken yet fold into one), under Wine one for each that reached
+    it; and the panel keeps up."""
     x, y, width, height = 100, 80, 400, 400
     panel, window = start_for_keys(program, folder, wine, settings_text(x, y, width, height, "N").encode(), assets)
     try:
@@ -461,12 +502,18 @@ def case_hold_right(program, folder, wine, assets):
         if not wine:
             # 1 + (1000 - 250) / 33 key-downs, less what the timing takes.
             expect(produced >= 15, "auto-repeat at the fast keyboard's rate", ">= 15", produced)
-        steps = steps_taken(panel, 0xFF53, produced)
-        expect(steps >= 1, "key-downs reached the program", ">= 1", steps)
-        wanted = settings_text(x + steps, y, width, height, "N").encode()
-        wait_for_settings(panel, folder, wanted, 10 if not wine else 30)
+        if wine:
+            steps = steps_taken(panel, 0xFF53, produced)
+            wanted = settings_text(x + steps, y, width, height, "N").encode()
+            wait_for_settings(panel, folder, wanted, 30)
+        else:
+            settled, _ = settled_settings(panel, folder, 10)
+            steps = geometry_of(settled)[0] - x
+            expect(1 <= steps <= produced, "steps made", f"1 to {produced}", steps)
+            wanted = settings_text(x + steps, y, width, height, "N").encode()
+            expect(settled == wanted, "settings after the steps", wanted, settled)
         caught_up = time.monotonic() - released
-        print(f"{steps} steps; the last one {caught_up:.2f} s after the key was released")
+        print(f"{steps} steps of {produced} key-downs; settled {caught_up:.2f} s after the key was released")
         window = wait_for("the window at its last place with the focus",
                           lambda: focused_panel((x + steps, y, width, height)), 10)
         time.sleep(0.5)
@@ -486,19 +533,200 @@ def case_shrink_below_zero(program, folder, wine, assets):
         xdotool("key", "F9")
         height, width = size, size
         for key, keysym in [("Up", 0xFF52), ("Left", 0xFF51)]:
-            steps = steps_taken(panel, keysym, hold(key, 1.5))
-            expect(steps >= 3, f"{key} key-downs reached the program", ">= 3", steps)
-            if key == "Up":
-                height -= steps
+            produced = hold(key, 1.5)
+            if wine:
+                steps = steps_taken(panel, keysym, produced)
+                height, width = (height - steps, width) if key == "Up" else (height, width - steps)
+                wait_for_settings(panel, folder, settings_text(x, y, width, height, "N").encode(), 30)
             else:
-                width -= steps
-            wait_for_settings(panel, folder, settings_text(x, y, width, height, "N").encode(), 10 if not wine else 30)
+                # Repeats the program has not taken yet fold into one step.
+                settled, _ = settled_settings(panel, folder, 10)
+                _, _, width, height = geometry_of(settled)
+                steps = size - (height if key == "Up" else width)
+            expect(steps >= 3, f"{key} steps", ">= 3", steps)
         expect(height < 0 and width < 0, "stepped below zero", "< 0", (width, height))
         window = wait_for("a window with the focus", focused_panel, 10)
         print(f"the window system shows the {width} x {height} window as {window[4]} x {window[5]}")
         end_with_escape(panel, window)
     finally:
         panel.stop()
+
+
+
+# --- under a window manager (natively) ---------------------------------------
+# The manager frames the bordered window; X, Y, WIDTH and HEIGHT are the
+# frame's, and the framing itself is no move.
+
+def managed_panel(outer=None):
+    """The shown panel window with the keyboard focus and a frame around it
+    (and, if given, that outer rectangle): (id, title, client x, y, width,
+    height), client coordinates on the screen. A borderless window that is
+    just going away does not count."""
+    window = shown_window(TITLE)
+    if window is None or focused_window() != int(window[0], 16) or frame_extents(window[0]) in (None, (0, 0, 0, 0)):
+        return None
+    if outer is not None and outer_rect(window[0]) != outer:
+        return None
+    return (window[0], window[1], *client_rect(window[0]))
+
+
+@contextlib.contextmanager
+def managed_run(program, folder, settings, assets, outer, read_only=False):
+    """The panel started under the manager, its framed window at the outer
+    rectangle: yields (panel, window) and stops the program afterwards."""
+    path = os.path.join(folder, "ZANTO.INI")
+    if os.path.exists(path):
+        os.chmod(path, 0o644)
+    prepare_with_pictures(folder, settings, assets)
+    if read_only:
+        os.chmod(path, 0o444)
+    panel = Panel(program, folder, False)
+    try:
+        window = wait_for("the framed panel window with the focus", managed_panel, panel.start_limit)
+        try:
+            # A manager that has not framed the window yet when it is shown
+            # gets it fitted once it has.
+            window = wait_for("the frame in its place", lambda: managed_panel(outer), 3)
+        except Failure:
+            expect(False, "the frame at the stored place and size", outer, outer_rect(window[0]))
+        yield panel, window
+    finally:
+        panel.stop()
+
+
+def settings_unchanged(folder, content, what):
+    expect(read(folder, "ZANTO.INI") == content, what, content, read(folder, "ZANTO.INI"))
+
+
+def end_unchanged(panel, window, folder, content, what):
+    """A moment for anything the program would store, the file checked, then Escape."""
+    time.sleep(0.3)
+    settings_unchanged(folder, content, what)
+    end_with_escape(panel, window)
+
+
+def case_managed_starts(program, folder, assets):
+    """Five starts in a row: the frame where X, Y, WIDTH and HEIGHT say, and
+    the file never written."""
+    outer = (100, 80, 400, 500)
+    content = settings_text(*outer).encode()
+    for start in range(1, 6):
+        with managed_run(program, folder, content, assets, outer) as (panel, window):
+            if start == 1:
+                print(f"frame extents (left, right, top, bottom): {frame_extents(window[0])}")
+            end_unchanged(panel, window, folder, content, f"settings during start {start}")
+        settings_unchanged(folder, content, f"settings after start {start}")
+
+
+def case_managed_set_position(program, folder, assets):
+    """F11, three Rights and a Down move the frame by exactly (3, 1)."""
+    x, y, width, height = 100, 80, 400, 400
+    with managed_run(program, folder, settings_text(x, y, width, height).encode(), assets,
+                     (x, y, width, height)) as (panel, window):
+        xdotool("key", "F11")
+        wait_for("the set-position overlay", lambda: green_in_middle(window) >= OVERLAY_SHOWN, 10)
+        for key, dx, dy in [("Right", 1, 0), ("Right", 2, 0), ("Right", 3, 0), ("Down", 3, 1)]:
+            xdotool("key", key)
+            wait_for_settings(panel, folder, settings_text(x + dx, y + dy, width, height).encode(), 10)
+            window = wait_for(f"the frame rebuilt at {x + dx}, {y + dy} with the focus",
+                              lambda: managed_panel((x + dx, y + dy, width, height)), 10)
+        end_unchanged(panel, window, folder, settings_text(x + 3, y + 1, width, height).encode(),
+                      "settings after the steps")
+
+
+def case_managed_move_resize(program, folder, assets):
+    """A move and a resize by the manager are stored as the frame's place and
+    size, and the next start puts the frame there."""
+    outer = (100, 80, 400, 500)
+    with managed_run(program, folder, settings_text(*outer).encode(), assets, outer) as (panel, window):
+        xdotool("windowmove", window[0], "230", "170")
+        moved = wait_for("the frame moved", lambda: (lambda r: r if r and r[:2] != outer[:2] else None)(
+            outer_rect(window[0])), 10)
+        wait_for_settings(panel, folder, settings_text(*moved).encode(), 10)
+        xdotool("windowsize", window[0], "300", "300")
+        resized = wait_for("the client area resized", lambda: (lambda r: r if r and client_rect(window[0])[2:] == (
+            300, 300) else None)(outer_rect(window[0])), 10)
+        wait_for_settings(panel, folder, settings_text(*resized).encode(), 10)
+        print(f"moved and resized by the manager: the frame is {resized}")
+        end_with_escape(panel, window)
+    content = settings_text(*resized).encode()
+    with managed_run(program, folder, content, assets, resized) as (panel, window):
+        end_unchanged(panel, window, folder, content, "settings at the next start")
+
+
+def case_managed_border_toggle(program, folder, assets):
+    """F12 twice: borderless at the frame's place and size, then framed there
+    again; nothing stored."""
+    outer = (100, 80, 400, 500)
+    content = settings_text(*outer).encode()
+    with managed_run(program, folder, content, assets, outer) as (panel, window):
+        xdotool("key", "F12")
+        window = wait_for("the borderless window with the focus", lambda: (lambda w: w if w and frame_extents(
+            w[0]) in (None, (0, 0, 0, 0)) and client_rect(w[0]) == outer else None)(focused_panel()), 10)
+        xdotool("key", "F12")
+        window = wait_for("the framed window back in its place", lambda: managed_panel(outer), 10)
+        end_unchanged(panel, window, folder, content, "settings after F12 twice")
+
+
+def case_managed_minimise(program, folder, assets):
+    """Minimising and restoring through the manager store nothing."""
+    outer = (100, 80, 400, 500)
+    content = settings_text(*outer).encode()
+    with managed_run(program, folder, content, assets, outer) as (panel, window):
+        xdotool("windowminimize", window[0])
+        wait_for("the window minimised", lambda: not viewable(window[0]), 10)
+        time.sleep(0.3)
+        settings_unchanged(folder, content, "settings while minimised")
+        xdotool("windowactivate", window[0])
+        window = wait_for("the window restored with the focus", lambda: managed_panel(outer), 10)
+        end_unchanged(panel, window, folder, content, "settings after restoring")
+
+
+def case_managed_read_only(program, folder, assets):
+    """With a read-only settings file the panel starts and Escape gives 0; a
+    move then ends it in the error box, which takes the keyboard."""
+    outer = (100, 80, 400, 500)
+    content = settings_text(*outer).encode()
+    with managed_run(program, folder, content, assets, outer, read_only=True) as (panel, window):
+        time.sleep(1.0)
+        expect(panel.process.poll() is None, "still running after the start", None, panel.process.returncode)
+        end_with_escape(panel, window)
+
+    with managed_run(program, folder, content, assets, outer, read_only=True) as (panel, window):
+        xdotool("windowmove", window[0], "230", "170")
+        box = wait_for(f'a box captioned "{ERROR_CAPTION}"', lambda: shown_window(ERROR_CAPTION), 10)
+        wait_for("the box with the keyboard focus", lambda: focused_window() == int(box[0], 16), 5)
+        xdotool("key", "Return")  # to whichever window has the focus
+        expect(wait_until_gone(box[0], 5), "the box closed by Return")
+        code = panel.wait_exit(10)
+        expect(code == 1, "exit code after the error report", 1, code)
+        settings_unchanged(folder, content, "the read-only file")
+
+
+def case_managed_hold_arrow(program, folder, assets):
+    """Right held for 2 s in set-position mode: stepping stops within 0.5 s
+    of the release, and Escape then ends the program within 1 s."""
+    x, y, width, height = 100, 80, 400, 400
+    with managed_run(program, folder, settings_text(x, y, width, height).encode(), assets,
+                     (x, y, width, height)) as (panel, window):
+        xdotool("key", "F11")
+        wait_for("the set-position overlay", lambda: green_in_middle(window) >= OVERLAY_SHOWN, 10)
+        produced = hold("Right", 2.0)
+        released = time.monotonic()
+        settled, changed = settled_settings(panel, folder, 10)
+        steps = geometry_of(settled)[0] - x
+        print(f"{steps} steps of {produced} key-downs; the last {changed - released:.2f} s after the release")
+        expect(steps >= 1, "steps made", ">= 1", steps)
+        expect(changed - released <= 0.5, "seconds from the release to the last step", "<= 0.5",
+               round(changed - released, 2))
+        window = wait_for("the frame at its last place with the focus",
+                          lambda: managed_panel((x + steps, y, width, height)), 10)
+        pressed = time.monotonic()
+        xdotool("key", "Escape")
+        code = panel.wait_exit(5)
+        ended = time.monotonic() - pressed
+        expect(code == 0, "exit code after Escape", 0, code)
+        expect(ended <= 1.0, "seconds from Escape to the end", "<= 1", round(ended, 2))
 
 
 CASES = {
@@ -508,11 +736,21 @@ CASES = {
     "missing_icon": case_missing_icon,
     "read_only": case_read_only,
     "no_display": case_no_display,
+    "stale_manager": case_stale_manager,
 }
 KEY_CASES = {
     "set_position": case_set_position,
     "hold_right": case_hold_right,
     "shrink_below_zero": case_shrink_below_zero,
+}
+MANAGED_CASES = {
+    "managed_starts": case_managed_starts,
+    "managed_set_position": case_managed_set_position,
+    "managed_move_resize": case_managed_move_resize,
+    "managed_border_toggle": case_managed_border_toggle,
+    "managed_minimise": case_managed_minimise,
+    "managed_read_only": case_managed_read_only,
+    "managed_hold_arrow": case_managed_hold_arrow,
 }
 
 
@@ -538,12 +776,16 @@ def wait_for_wineserver():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", action="store_true")
-    parser.add_argument("--assets", help="folder of the generated pictures (placement-key cases)")
+    parser.add_argument("--assets", help="folder of the generated pictures (placement-key and managed cases)")
+    parser.add_argument("--manager", help="window manager program the managed cases run under (natively)")
     parser.add_argument("program")
-    parser.add_argument("case", choices=sorted({**CASES, **KEY_CASES}))
+    parser.add_argument("case", choices=sorted({**CASES, **KEY_CASES, **MANAGED_CASES}))
     args = parser.parse_args()
-    if args.case in KEY_CASES and not args.assets:
-        print("the placement-key cases need --assets")
+    if args.case in {**KEY_CASES, **MANAGED_CASES} and not args.assets:
+        print("the placement-key and managed cases need --assets")
+        return 1
+    if args.case in MANAGED_CASES and (not args.manager or args.wine):
+        print("the managed cases run natively under a window manager (--manager)")
         return 1
     if args.case != "no_display" and not os.environ.get("DISPLAY"):
         print("DISPLAY is not set: these tests need an X display (scripts/test starts one)")
@@ -552,7 +794,10 @@ def main():
     folder = tempfile.mkdtemp(prefix="panel-e2e-")
     try:
         program = os.path.abspath(args.program)
-        if args.case in KEY_CASES:
+        if args.case in MANAGED_CASES:
+            with WindowManager(args.manager, os.path.join(folder, "manager.log")):
+                MANAGED_CASES[args.case](program, folder, args.assets)
+        elif args.case in KEY_CASES:
             KEY_CASES[args.case](program, folder, args.wine, args.assets)
         else:
             CASES[args.case](program, folder, args.wine)
@@ -561,12 +806,13 @@ def main():
     except Skip as skip:
         print(f"{args.case}: skipped: {skip}")
         return 77
-    except Failure as failure:
+    except (Failure, RuntimeError) as failure:
         print(f"{args.case}: FAILED: {failure}")
-        log = os.path.join(folder, "output.log")
-        if os.path.exists(log):
-            with open(log, "rb") as f:
-                print("program output:\n" + f.read().decode("utf-8", "replace"))
+        for name, what in [("output.log", "program output"), ("manager.log", "window manager output")]:
+            log = os.path.join(folder, name)
+            if os.path.exists(log):
+                with open(log, "rb") as f:
+                    print(f"{what}:\n" + f.read().decode("utf-8", "replace"))
         return 1
     finally:
         if args.wine:

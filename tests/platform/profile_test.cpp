@@ -109,6 +109,16 @@ TEST(PrivateProfileWrite, AddsKeyToItsSectionAndSectionToTheFile) {
   EXPECT_LT(text.find("Y=7"), text.find("[WINBORDER]")) << "the key belongs to its own section:\n" << text;
 }
 
+TEST(PrivateProfileWrite, ValueAlreadyThereLeavesTheFileAsItIs) {
+  TempFolder folder;
+  // Spacing, case and a last line without line end, which a rewrite of the
+  // file would not keep.
+  const std::string before = "[window]\r\n  x =  120  \r\n; note\r\nY=-5";
+  folder.Write("ZANTO.INI", before);
+  ASSERT_TRUE(Write(folder, "WINDOW", "X", "120"));
+  EXPECT_EQ(folder.Read("ZANTO.INI"), before);
+}
+
 TEST(PrivateProfileWrite, CreatesMissingFile) {
   TempFolder folder;
   ASSERT_TRUE(Write(folder, "WINDOW", "X", "-3"));

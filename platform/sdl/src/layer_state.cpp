@@ -35,6 +35,8 @@ bool EnsureVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     layer.videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!layer.videoUp) std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+    // The window manager's frame extents arrive as X11 property events.
+    if (layer.videoUp) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (layer.videoUp && !ShowsOnScreen()) {
       std::fprintf(stderr, "SDL video: no display (driver %s)\n", SDL_GetCurrentVideoDriver());
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -54,4 +56,9 @@ LayerWindow* FindWindowByDc(HDC dc) {
 LayerWindow* FindWindowBySdlId(Uint32 id) {
   if (id == 0) return nullptr;
   return Layer().windows.FindIf([id](const LayerWindow& w) { return w.sdlId == id; });
+}
+
+LayerWindow* FindWindowByX11Id(unsigned long id) {
+  if (id == 0) return nullptr;
+  return Layer().windows.FindIf([id](const LayerWindow& w) { return w.xWindow == id; });
 }

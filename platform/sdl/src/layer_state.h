@@ -5,11 +5,14 @@
 
 #include <SDL.h>
 
+#include <bitset>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "x11_window.h"
 #include "handle_table.h"
 #include "win32/window.h"
 
@@ -61,6 +64,16 @@ struct LayerWindow {
   bool sizeUntold = false;
   bool active = false;
   bool minimised = false;
+  // The window manager's frame that the window was placed for, and whether
+  // the manager has told it yet; until it has, moves and resizes are held
+  // back (they may be only the framing).
+  Decorations decorations;
+  bool frameKnown = true;
+  bool geometryHeld = false;
+  unsigned long xWindow = 0;
+  // The client area as the outer rectangle asked for leaves it.
+  ClientPosition placedPosition;
+  ClientSize placedSize;
   // What the window procedure was last told.
   ClientPosition toldPosition;
   ClientSize toldSize;
@@ -74,8 +87,8 @@ struct LayerIcon {
   SdlSurfacePtr picture;
 };
 
-// Decoration sizes of a window with caption, as the window manager drew them.
-struct Decorations {
+// What GetSystemMetrics answers for the frame and the caption.
+struct FrameMetrics {
   int frame = 0;
   int caption = 0;
 };
@@ -112,7 +125,16 @@ struct LayerState {
   std::vector<RetiredWindow> retired;
   HWND focus = nullptr;
   HGLRC currentContext = nullptr;
+  // The frame last seen around a window with caption.
   Decorations decorations;
+  // Set while the window procedure handles a window's move or size
+  // notification: the metrics that turn its client area into its outer one.
+  std::optional<FrameMetrics> notificationMetrics;
+  // The event just translated was an X key event: SDL's key event for it
+  // comes next. Any other key event is SDL's own making (see TranslateEvent).
+  bool xKeyEventJustSeen = false;
+  // Keys down as the window procedures were told, by SDL scancode.
+  std::bitset<SDL_NUM_SCANCODES> keysDown;
 };
 
 LayerState& Layer();
@@ -124,3 +146,4 @@ bool EnsureVideo();
 LayerWindow* FindWindow(HWND window);
 LayerWindow* FindWindowByDc(HDC dc);
 LayerWindow* FindWindowBySdlId(Uint32 id);
+LayerWindow* FindWindowByX11Id(unsigned long id);

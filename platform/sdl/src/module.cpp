@@ -1,10 +1,8 @@
-// Process-level calls: own module, message boxes, sleep.
-#include <SDL.h>
+// Process-level calls: own module, sleep.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -26,17 +24,6 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   std::memcpy(buffer, path, n);
   buffer[n] = '\0';
   return static_cast<DWORD>(length) < size ? n : size;
-}
-
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-  std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
-  std::fflush(stderr);
-  Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-  if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
-  else if ((type & 0xF0) == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
-  // Fails at once without a display; the text has reached standard error.
-  SDL_ShowSimpleMessageBox(flags, caption ? caption : "", text ? text : "", nullptr);
-  return IDOK;
 }
 
 void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

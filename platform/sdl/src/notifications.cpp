@@ -1,5 +1,7 @@
 #include "notifications.h"
 
+#include "system_metrics.h"
+
 namespace {
 
 void Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Delivery delivery) {
@@ -21,6 +23,10 @@ LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (w == nullptr) return 0;
   // The procedure may destroy the window; nothing of it is used afterwards.
   const WNDPROC procedure = w->procedure;
+  if (message == WM_MOVE || message == WM_SIZE) {
+    const NotificationMetricsScope metrics(*w, message);
+    return procedure(window, message, wParam, lParam);
+  }
   return procedure(window, message, wParam, lParam);
 }
 

@@ -181,6 +181,12 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   if (!section || !key || !value || !fileName) return FALSE;
   std::vector<Line> lines = SplitLines(ReadWholeFile(fileName).value_or(""));
+  // As Windows does, a key that already holds the value needs no write: the
+  // file is not touched (and a read-only one is no failure).
+  if (auto span = FindSection(lines, section)) {
+    auto at = FindKey(lines, *span, key);
+    if (at && ParseKeyLine(lines[*at].text)->value == TrimBlanks(value)) return TRUE;
+  }
   std::string eol = "\r\n";
   for (const Line& line : lines) {
     if (!line.eol.empty()) {

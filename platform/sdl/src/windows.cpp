@@ -8,27 +8,10 @@
 #include "layer_state.h"
 #include "notifications.h"
 #include "retired_windows.h"
-#include "system_metrics.h"
 #include "window_classes.h"
+#include "window_frames.h"
 
 namespace {
-
-// X11 coordinates and sizes are 16-bit; this also keeps SDL's special
-// position values out of reach.
-int ClampCoordinate(int v) { return std::clamp(v, -32768, 32767); }
-int ClampExtent(int v) { return std::clamp(v, 1, 32767); }
-
-struct ClientRect {
-  int x, y, width, height;
-};
-
-// Outer rectangle to client rectangle: a window with caption keeps its
-// decorations inside the outer size, as on Windows.
-ClientRect ClientRectFor(int x, int y, int width, int height, bool decorated) {
-  if (!decorated) return {x, y, width, height};
-  const Decorations d = Layer().decorations;
-  return {x + d.frame, y + d.frame + d.caption, width - 2 * d.frame, height - 2 * d.frame - d.caption};
-}
 
 // The one pixel format every window offers; set before the SDL window exists,
 // since X11 picks the visual when the window is made.
@@ -47,11 +30,11 @@ void SetActiveAndFocus(HWND window) {
   SetFocus(window);
 }
 
+// The client area as placed: the window manager may not have framed the
+// window yet, and its framing is no move.
 void TellSizeAndPlace(HWND window) {
-  if (LayerWindow* w = FindWindow(window)) TellSize(window, CurrentSize(*w), Delivery::Send, Telling::Always);
-  if (LayerWindow* w = FindWindow(window)) {
-    TellPosition(window, CurrentPosition(*w), Delivery::Send, Telling::Always);
-  }
+  if (LayerWindow* w = FindWindow(window)) TellSize(window, w->placedSize, Delivery::Send, Telling::Always);
+  if (LayerWindow* w = FindWindow(window)) TellPosition(window, w->placedPosition, Delivery::Send, Telling::Always);
 }
 
 }  // namespace
@@ -62,15 +45,20 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
   if (windowClass == nullptr || !EnsureVideo()) return nullptr;
 
   const bool decorated = (style & WS_CAPTION) == WS_CAPTION;
-  const ClientRect r = ClientRectFor(x, y, width, height, decorated);
+  // Made for the frame last seen; FitToFrame corrects that for this window.
+  const Decorations expected = decorated ? Layer().decorations : Decorations{};
+  const ClientRect r = ClientRectFor(x, y, width, height, expected);
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (!decorated) flags |= SDL_WINDOW_BORDERLESS;
   if (decorated && (style & WS_THICKFRAME) != 0) flags |= SDL_WINDOW_RESIZABLE;
 
   RequestPixelFormat();
   const char* title = windowName ? windowName : "";
-  const int cx = ClampCoordinate(r.x), cy = ClampCoordinate(r.y);
-  const int cw = ClampExtent(r.width), ch = ClampExtent(r.height);
+  // At the outer position: a window manager puts the frame's corner where
+  // the window asks to be, and without one there is no frame. X11
+  // coordinates are 16-bit; this also keeps SDL's special values out of reach.
+  const int cx = std::clamp(x, -32768, 32767), cy = std::clamp(y, -32768, 32767);
+  const int cw = r.width, ch = r.height;
   auto window = std::make_unique<LayerWindow>();
   window->glCapable = true;
   window->sdl.reset(SDL_CreateWindow(title, cx, cy, cw, ch, flags | SDL_WINDOW_OPENGL));
@@ -86,10 +74,13 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
   if (SDL_Surface* icon = IconPicture(windowClass->icon)) SDL_SetWindowIcon(window->sdl.get(), icon);
 
   window->sdlId = SDL_GetWindowID(window->sdl.get());
+  window->xWindow = X11WindowOf(window->sdl.get());
+  window->decorations = expected;
   window->className = windowClass->name;
   window->instance = windowClass->instance;
   window->procedure = windowClass->procedure;
   window->style = style;
+  FitToFrame(*window, x, y, width, height);
   window->dc = NewHandle<HDC>();
   window->sizeUntold = (style & WS_POPUP) == 0;
   LayerWindow* w = window.get();
@@ -137,7 +128,6 @@ BOOL ShowWindow(HWND window, int command) {
       if (w->visible) break;
       SDL_ShowWindow(w->sdl.get());
       w->visible = true;
-      if ((SDL_GetWindowFlags(w->sdl.get()) & SDL_WINDOW_BORDERLESS) == 0) RecordDecorations(w->sdl.get());
       SetActiveAndFocus(window);
       if ((w = FindWindow(window)) != nullptr && w->sizeUntold) {
         w->sizeUntold = false;
@@ -194,8 +184,8 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
   if (w == nullptr || rect == nullptr) return FALSE;
   const ClientPosition p = CurrentPosition(*w);
   const ClientSize s = CurrentSize(*w);
-  const Decorations d = (w->style & WS_CAPTION) == WS_CAPTION ? Layer().decorations : Decorations{};
-  *rect = RECT{p.x - d.frame, p.y - d.frame - d.caption, p.x + s.width + d.frame, p.y + s.height + d.frame};
+  const Decorations& d = w->decorations;
+  *rect = RECT{p.x - d.left, p.y - d.top, p.x + s.width + d.right, p.y + s.height + d.bottom};
   return TRUE;
 }
 

@@ -48,6 +48,8 @@ TEST(ProfileLayer, ReadOnlyFileIsRefusedAndLeftAlone) {
   const std::string path = folder.File("ZANTO.INI").string();
   EXPECT_FALSE(WritePrivateProfileStringA("WINDOW", "X", "5", path.c_str()));
   EXPECT_EQ(folder.Read("ZANTO.INI"), before);
+  EXPECT_TRUE(WritePrivateProfileStringA("WINDOW", "X", "1", path.c_str())) << "the value it holds: no write";
+  EXPECT_EQ(folder.Read("ZANTO.INI"), before);
 }
 
 TEST(ProfileLayer, ReadOnlyFolderRefusesNewFile) {

@@ -24,7 +24,9 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 #define IDOK 1
 
 // Shows a modal dialog window titled caption with text and one OK button, and
-// waits until it is closed. The caption and text also go to standard error.
+// waits until it is closed. It belongs to the owner, or without one to the
+// window that has the keyboard focus, and is given the keyboard once shown
+// (asked of the window manager where one runs). The caption and text also go to standard error.
 // Without a display the text still reaches standard error and nothing blocks.
 // Returns IDOK (also without a display).
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

@@ -10,15 +10,19 @@
 // - PeekMessageA returns posted messages and the window system's events in
 //   arrival order. Events become messages: keys (sent to the focus window
 //   when theirs is gone) as WM_KEYDOWN/WM_KEYUP with
-//   virtual-key codes (auto-repeat as repeated WM_KEYDOWN; F10 and keys held
+//   virtual-key codes (auto-repeat as repeated WM_KEYDOWN, where repeats the
+//   program has not taken yet are folded into one message whose repeat count,
+//   the low word of lParam, says how many; F10 and keys held
 //   with Alt as WM_SYSKEYDOWN/WM_SYSKEYUP), a close request as WM_CLOSE,
 //   activation changes as WM_ACTIVATE (minimised flag in the high word of
 //   wParam), and moves and resizes as WM_MOVE/WM_SIZE with the client area's
 //   position and size, only when they differ from what the window procedure
 //   was last told. Events of windows already destroyed are dropped.
 // - Positions and sizes given to CreateWindowExA are the outer window's, as on
-//   Windows: a window with caption is placed so that its decorations (see
-//   GetSystemMetrics) fit inside them.
+//   Windows: a window with caption is placed so that the frame the window
+//   manager draws around it (its _NET_FRAME_EXTENTS; none without a manager)
+//   fits inside them. The manager framing a window is no move: WM_MOVE and
+//   WM_SIZE tell the client area's place and size, and only their changes.
 #pragma once
 
 #include "base_types.h"
@@ -88,10 +92,15 @@ BOOL DestroyIcon(HICON icon);
 // Creates a hidden top-level window of a registered class at the outer
 // position (x, y) with the outer size width x height. WS_CAPTION gives a
 // decorated window, resizable with WS_THICKFRAME; WS_POPUP one without
-// decorations. The class icon becomes the window's icon. A popup window is
-// sent WM_SIZE and WM_MOVE with its client area before this returns; an
-// overlapped one gets them when first shown, as on Windows. Null when the
-// class is unknown or the window system refuses the window (no display).
+// decorations. The class icon becomes the window's icon. A window with
+// caption under a window manager waits up to 100 ms for the manager's
+// estimate of its frame (one round trip with the usual managers); should none
+// come, its moves and resizes are held back until the manager publishes the
+// frame, and its client area is then fitted to the outer size. A popup
+// window is sent WM_SIZE and WM_MOVE with its client area before this
+// returns; an overlapped one gets them when first shown, as on Windows. Null
+// when the class is unknown or the window system refuses the window (no
+// display).
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // Sends WM_ACTIVATE (when active) and WM_DESTROY, then removes the window, its
@@ -130,7 +139,7 @@ struct RECT {
 
 // The outer rectangle in screen pixels, as the window system has placed the
 // window (a window system that refuses an empty size gives it 1 pixel):
-// a window with caption includes its decorations (see GetSystemMetrics).
+// a window with caption includes the frame its window manager draws.
 // FALSE for an unknown window.
 BOOL GetWindowRect(HWND window, RECT* rect);
 
@@ -206,6 +215,7 @@ void PostQuitMessage(int exitCode);
 // Virtual-key codes.
 #define VK_BACK 0x08
 #define VK_TAB 0x09
+#define VK_CLEAR 0x0C
 #define VK_RETURN 0x0D
 #define VK_SHIFT 0x10
 #define VK_CONTROL 0x11
@@ -223,6 +233,8 @@ void PostQuitMessage(int exitCode);
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60
+#define VK_DECIMAL 0x6E
 #define VK_F1 0x70
 #define VK_F9 0x78
 #define VK_F10 0x79
@@ -294,9 +306,15 @@ BOOL SwapBuffers(HDC dc);
 
 // --- System metrics --------------------------------------------------------------
 
-// The sizing-frame width and the caption height of a decorated window, from
-// the window manager's real decorations as last seen on a shown window with
-// caption (0 before that and where there is no window manager).
+// The frame width and the caption height of a window with caption, from the
+// frame the window manager publishes (0 where it draws none, and without a
+// manager). While a window procedure handles WM_MOVE or WM_SIZE they are the
+// ones that turn that notification's client area into the window's outer
+// rectangle: left - frame and top - frame - caption for a move; width + frame
+// and height + frame + caption for a size, the frame then holding both sides
+// (a manager's frame need not be the same on every side). For a window
+// without caption both are 0 then. Otherwise: the left frame and the top
+// frame less it, of the window with caption seen last.
 #define SM_CYCAPTION 4
 #define SM_CXFRAME 32
 int GetSystemMetrics(int index);
