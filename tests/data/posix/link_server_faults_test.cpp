@@ -70,11 +70,11 @@ class FakeServer {
   std::thread thread_;
 };
 
-std::vector<std::byte> Framed(std::vector<std::byte> block) {
+std::vector<std::byte> Framed(const std::vector<std::byte>& block) {
   const auto length = static_cast<std::uint32_t>(block.size());
-  std::vector<std::byte> framed;
-  for (int i = 0; i < 4; ++i) framed.push_back(static_cast<std::byte>(length >> (8 * i)));
-  framed.insert(framed.end(), block.begin(), block.end());
+  std::vector<std::byte> framed(4 + block.size());
+  for (int i = 0; i < 4; ++i) framed[i] = static_cast<std::byte>(length >> (8 * i));
+  for (std::size_t i = 0; i < block.size(); ++i) framed[4 + i] = block[i];
   return framed;
 }
 
