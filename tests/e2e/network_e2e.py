@@ -229,6 +229,14 @@ def case_server_closes(panel_program, sim_program, folder, wine, assets, shots):
         sim.stop()
 
 
+def steady_pixels(window, unwanted):
+    """The window's pixels when two looks half a second apart agree and
+    differ from unwanted; nothing otherwise."""
+    first = client_pixels(window)
+    time.sleep(0.5)
+    return first if first != unwanted and client_pixels(window) == first else None
+
+
 def case_chain_through_link(panel_program, sim_program, folder, wine, assets, shots):
     """The data server of a simulator PC: engine-sim serving the link stands
     in for the simulator, engine-sim --source link --tcp 0 serves what it
@@ -245,8 +253,10 @@ def case_chain_through_link(panel_program, sim_program, folder, wine, assets, sh
             time.sleep(0.5)
             zeros = client_pixels(window)
             simulators.append(EngineSim(simulator_program, folder, wine, link, ["--fixed", FIXED]))
-            values = wait_for("the simulator's values through the data server",
-                              lambda: (lambda p: p if p != zeros else None)(client_pixels(window)), 30)
+            # A frame asks for its ten values one by one, so the frame in which the
+            # simulator appears may show some of them: wait for a steady picture.
+            values = wait_for("the simulator's values through the data server, steady",
+                              lambda: steady_pixels(window, zeros), 30)
             expect(simulators[-1].stop() == 0, "the simulator stand-in ends with 0")
             wait_for("zeros once the simulator has stopped", lambda: client_pixels(window) == zeros, 5)
             simulators.append(EngineSim(simulator_program, folder, wine, link, ["--fixed", FIXED]))
