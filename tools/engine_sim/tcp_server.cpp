@@ -210,7 +210,7 @@ TcpServer::~TcpServer() {
 
 std::unique_ptr<TcpServer> TcpServer::Listen(const TcpOptions& options, char separator, ValueProvider& values,
                                              std::string& error) {
-  auto state = std::unique_ptr<State>(new State{options, separator, values, Socket(), 0, {}, 0, {}});
+  auto state = std::make_unique<State>(options, separator, values);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(options.port);
