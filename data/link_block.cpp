@@ -7,16 +7,6 @@ namespace panel {
 
 namespace {
 
-void PutU32(std::byte* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::byte>(value >> (8 * i));
-}
-
-std::uint32_t GetU32(const std::byte* at) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= std::to_integer<std::uint32_t>(at[i]) << (8 * i);
-  return value;
-}
-
 std::size_t HeaderSize(RecordId id) {
   switch (id) {
     case RecordId::Read64: return kRead64HeaderSize;

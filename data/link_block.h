@@ -29,6 +29,17 @@ inline constexpr std::size_t kRead32HeaderSize = 16;
 inline constexpr std::size_t kWriteHeaderSize = 12;
 inline constexpr std::size_t kTerminatorSize = 4;
 
+// A 32-bit little-endian number at `at` (4 bytes): the block's fields, and
+// the length before each block on the Linux link.
+inline void PutU32(std::byte* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::byte>(value >> (8 * i));
+}
+inline std::uint32_t GetU32(const std::byte* at) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= std::to_integer<std::uint32_t>(at[i]) << (8 * i);
+  return value;
+}
+
 // What the client queued: enough to check a reply against its request and
 // to copy reply bytes out without trusting anything in the reply's headers.
 struct QueuedRecord {

@@ -16,17 +16,6 @@ namespace {
 // The whole exchange, sending and answer, stays within this.
 constexpr auto kExchangeBound = std::chrono::seconds(2);
 
-std::array<std::byte, 4> LengthPrefix(std::uint32_t length) {
-  return {static_cast<std::byte>(length), static_cast<std::byte>(length >> 8),
-          static_cast<std::byte>(length >> 16), static_cast<std::byte>(length >> 24)};
-}
-
-std::uint32_t PrefixValue(const std::array<std::byte, 4>& prefix) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= std::to_integer<std::uint32_t>(prefix[i]) << (8 * i);
-  return value;
-}
-
 enum class Attempt { Answered, Refused, Mismatched, TimedOut, PeerGone };
 
 }  // namespace
@@ -39,13 +28,14 @@ struct LinkTransport::Channel {
   std::size_t reply_bytes = 0;
 
   Attempt Try(std::size_t bytes, Deadline deadline) {
-    const auto prefix = LengthPrefix(static_cast<std::uint32_t>(bytes));
+    std::array<std::byte, 4> prefix;
+    PutU32(prefix.data(), static_cast<std::uint32_t>(bytes));
     IoStatus status = SendAll(socket.Get(), prefix, deadline);
     if (status == IoStatus::Done) status = SendAll(socket.Get(), std::span(area).first(bytes), deadline);
     std::array<std::byte, 4> answer_prefix{};
     if (status == IoStatus::Done) status = ReceiveAll(socket.Get(), answer_prefix, deadline);
     if (status != IoStatus::Done) return status == IoStatus::TimedOut ? Attempt::TimedOut : Attempt::PeerGone;
-    const std::uint32_t length = PrefixValue(answer_prefix);
+    const std::uint32_t length = GetU32(answer_prefix.data());
     if (length == 0) return Attempt::Refused;
     // Another size than asked: the rest of the stream can no longer be trusted.
     if (length != bytes) return Attempt::Mismatched;

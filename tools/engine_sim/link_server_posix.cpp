@@ -32,14 +32,9 @@ struct Connection {
   std::size_t outgoing_sent = 0;
 };
 
-std::uint32_t LengthOf(const std::byte* prefix) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= std::to_integer<std::uint32_t>(prefix[i]) << (8 * i);
-  return value;
-}
-
 void AppendLength(std::vector<std::byte>& out, std::uint32_t length) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::byte>(length >> (8 * i)));
+  out.resize(out.size() + 4);
+  panel::PutU32(out.data() + out.size() - 4, length);
 }
 
 void PrintExchanges(std::uint64_t exchanges) {
@@ -106,7 +101,7 @@ class Server {
     if (n < 0) return errno == EAGAIN || errno == EINTR;
     c.incoming.insert(c.incoming.end(), chunk.begin(), chunk.begin() + n);
     while (c.incoming.size() >= 4) {
-      const std::uint32_t length = LengthOf(c.incoming.data());
+      const std::uint32_t length = panel::GetU32(c.incoming.data());
       if (length < panel::kTerminatorSize || length > panel::kBlockAreaSize) {
         std::fprintf(stderr, "engine-sim: closed a link client that sent a block of %u bytes\n", length);
         return false;
