@@ -77,6 +77,9 @@ bool WouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
 }  // namespace
 
 struct TcpServer::State {
+  State(const TcpOptions& options, char separator, ValueProvider& values)
+      : options(options), separator(separator), values(values) {}
+
   TcpOptions options;
   char separator;
   ValueProvider& values;
@@ -231,7 +234,7 @@ std::unique_ptr<TcpServer> TcpServer::Listen(const TcpOptions& options, char sep
     return nullptr;
   }
   state->port = ntohs(address.sin_port);
-  return std::unique_ptr<TcpServer>(new TcpServer(std::move(state)));
+  return std::make_unique<TcpServer>(std::move(state));
 }
 
 std::uint16_t TcpServer::Port() const { return state_->port; }

@@ -35,10 +35,11 @@ class TcpServer {
   // byte, closes that connection with a line on standard error.
   void Start();
 
+  // Made by Listen only: nobody else can make a State.
   struct State;
+  explicit TcpServer(std::unique_ptr<State> state);
 
  private:
-  explicit TcpServer(std::unique_ptr<State> state);
   std::unique_ptr<State> state_;
 };
 
