@@ -4,8 +4,8 @@
 // Properties: the requests taken are the stream's zero-ended texts, in order,
 // until one is longer than the limit (then the connection is given up); a
 // parsed request prints back as its text; and every reply the server would
-// send for any value reads back on the panel as that same value, with either
-// decimal separator.
+// send for any value reads back on the panel as that same value (0 for one
+// that is not a finite number), with either decimal separator.
 #include <bit>
 #include <cmath>
 #include <string>
@@ -66,8 +66,9 @@ void CheckReplyReadsBack(double value, char separator) {
   } catch (const panel::EConvertError& error) {
     panel::fuzz::Check(false, "the panel takes the server's reply", reply, error.Message());
   }
-  panel::fuzz::Check(std::bit_cast<std::uint64_t>(read) == std::bit_cast<std::uint64_t>(value) ||
-                         (read == 0 && value == 0),
+  // Values that are not numbers go as 0.
+  const double sent = std::isfinite(value) ? value : 0;
+  panel::fuzz::Check(std::bit_cast<std::uint64_t>(read) == std::bit_cast<std::uint64_t>(sent) || (read == 0 && sent == 0),
                      "reply read back as the served value", reply, std::to_string(read));
 }
 

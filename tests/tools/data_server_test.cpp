@@ -95,6 +95,17 @@ TEST(ReplyBytes, ShortestTextThatReadsBackExactlyWithTheSeparator) {
   }
 }
 
+// A simulator may hold a value that is not a number; the panel reads no text
+// for it and would end at such a reply.
+TEST(ReplyBytes, ValuesThatAreNotNumbersAreServedAsZero) {
+  const double odd[] = {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (const double value : odd) {
+    EXPECT_EQ(ReplyBytes(value, '.'), std::string("0\0", 2)) << value;
+    EXPECT_EQ(ReplyBytes(value, ','), std::string("0\0", 2)) << value;
+  }
+}
+
 TEST(RequestSplitter, RequestsComeOutWholeAndInOrder) {
   RequestSplitter splitter;
   bool overlong = true;

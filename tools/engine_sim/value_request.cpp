@@ -1,6 +1,7 @@
 #include "tools/engine_sim/value_request.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "data/sim_offsets.h"
 
@@ -38,6 +39,8 @@ double ServedValue(const panel::EngineReadings& readings, std::uint32_t offset) 
 }
 
 std::string ReplyBytes(double value, char separator) {
+  // The panel reads no text for these, and a reply it cannot read ends it.
+  if (!std::isfinite(value)) value = 0;
   char text[64];
   const auto [end, error] = std::to_chars(text, text + sizeof text, value);
   std::string reply(text, error == std::errc{} ? end : text);

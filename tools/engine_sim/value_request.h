@@ -31,7 +31,8 @@ double ServedValue(const panel::EngineReadings& readings, std::uint32_t offset);
 
 // The reply's bytes: the shortest decimal text that reads back as exactly
 // value (exponent form where that is shorter), with separator in place of
-// the full stop, then one zero byte.
+// the full stop, then one zero byte. A value that is not a finite number
+// (a simulator may hold one) is sent as 0: the panel takes no text for it.
 std::string ReplyBytes(double value, char separator);
 
 // Cuts one connection's incoming bytes into requests.
