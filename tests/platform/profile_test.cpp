@@ -73,6 +73,18 @@ TEST(PrivateProfileRead, BlanksAroundNamesAndValuesAreIgnored) {
   EXPECT_EQ(Read(folder, "LAN", "ZANTOSERVER", ""), "cockpit-pc");
 }
 
+// Editors leave carriage returns, form feeds and the like; the system's reader
+// takes them as blanks, and a write elsewhere must not change that value.
+TEST(PrivateProfileRead, OtherWhiteSpaceCountsAsBlanks) {
+  TempFolder folder;
+  folder.Write("ZANTO.INI", "[WINDOW]\r\nX=\v12\f\r\nY=34\r");
+  EXPECT_EQ(Read(folder, "WINDOW", "X", "0"), "12");
+  EXPECT_EQ(Read(folder, "WINDOW", "Y", "0"), "34");
+  ASSERT_TRUE(Write(folder, "WINSIZE", "WIDTH", "5"));
+  EXPECT_EQ(Read(folder, "WINDOW", "Y", "0"), "34");
+  EXPECT_EQ(Read(folder, "WINSIZE", "WIDTH", "0"), "5");
+}
+
 TEST(PrivateProfileRead, MissingFileGivesDefaults) {
   TempFolder folder;
   EXPECT_EQ(Read(folder, "WINDOW", "X", "0"), "0");
