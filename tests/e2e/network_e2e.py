@@ -222,12 +222,7 @@ def case_recreation_not_connected(panel_program, sim_program, folder, wine, asse
         expect(not server.listening, "the server listens no more after the first connection")
         e2e.xdotool("key", "F12")
         e2e.close_box(panel, "Error")
-        try:
-            code = panel.wait_exit(15)
-        except Failure:
-            shown = [w[1] for w in e2e.top_windows() if e2e.viewable(w[0])]
-            raise Failure("after the box: expected the program ended within 15 s, got it still running "
-                          f"with these windows shown: {shown!r}")
+        code = e2e.exit_code_after_last_box(panel, 15)
         expect(code == 0, "exit code after the failed re-creation", 0, code)
         texts = panel.box_texts()
         shown = sum(t.count("initialization failed.") for t in texts)
