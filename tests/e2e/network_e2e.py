@@ -247,6 +247,24 @@ def case_bad_reply(panel_program, sim_program, folder, wine, assets, shots):
         server.stop()
 
 
+def case_report_releases_in_order(panel_program, sim_program, folder, wine, assets, shots):
+    """The probed program (natively): the error report of a bad reply leaves
+    the window up; at exit its icon is released before the window layer is
+    torn down (SDL's video shut down last)."""
+    server = DataServer(lambda offset: b"85.3x\0")
+    e2e.prepare_with_pictures(folder, network_settings(server.port), assets)
+    panel = e2e.Panel(panel_program, folder, wine)
+    try:
+        expect_error_report(panel, "EConvertError", "'85.3x' is not a valid floating point value.")
+        events = [line[len("probe: "):] for line in panel.output().splitlines() if line.startswith("probe: ")]
+        expect(events[-1:] == ["SDL video shut down"] and "icon released" in events,
+               "the probe's events: icons released, then SDL video shut down last",
+               ["icon released", "...", "SDL video shut down"], events)
+    finally:
+        panel.stop()
+        server.stop()
+
+
 def case_server_closes(panel_program, sim_program, folder, wine, assets, shots):
     """engine-sim closing the connection while the panel runs ends the program
     in the error report."""
@@ -313,6 +331,7 @@ CASES = {
     "recreation_not_connected": case_recreation_not_connected,
     "bad_reply": case_bad_reply,
     "server_closes": case_server_closes,
+    "report_releases_in_order": case_report_releases_in_order,
     "chain_through_link": case_chain_through_link,
 }
 
