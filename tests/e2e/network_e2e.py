@@ -235,34 +235,34 @@ def case_recreation_not_connected(panel_program, sim_program, folder, wine, asse
         server.stop()
 
 
-def case_bad_reply(panel_program, sim_program, folder, wine, assets, shots):
-    """A reply with an extra character ends the program in the error report."""
+def bad_reply_report(panel_program, folder, wine, assets):
+    """A reply with an extra character ends the program in the error report,
+    with the window up until then; returns the program's output."""
     server = DataServer(lambda offset: b"85.3x\0")
     e2e.prepare_with_pictures(folder, network_settings(server.port), assets)
     panel = e2e.Panel(panel_program, folder, wine)
     try:
         expect_error_report(panel, "EConvertError", "'85.3x' is not a valid floating point value.")
+        return panel.output()
     finally:
         panel.stop()
         server.stop()
+
+
+def case_bad_reply(panel_program, sim_program, folder, wine, assets, shots):
+    """A reply with an extra character ends the program in the error report."""
+    bad_reply_report(panel_program, folder, wine, assets)
 
 
 def case_report_releases_in_order(panel_program, sim_program, folder, wine, assets, shots):
-    """The probed program (natively): the error report of a bad reply leaves
-    the window up; at exit its icon is released before the window layer is
-    torn down (SDL's video shut down last)."""
-    server = DataServer(lambda offset: b"85.3x\0")
-    e2e.prepare_with_pictures(folder, network_settings(server.port), assets)
-    panel = e2e.Panel(panel_program, folder, wine)
-    try:
-        expect_error_report(panel, "EConvertError", "'85.3x' is not a valid floating point value.")
-        events = [line[len("probe: "):] for line in panel.output().splitlines() if line.startswith("probe: ")]
-        expect(events[-1:] == ["SDL video shut down"] and "icon released" in events,
-               "the probe's events: icons released, then SDL video shut down last",
-               ["icon released", "...", "SDL video shut down"], events)
-    finally:
-        panel.stop()
-        server.stop()
+    """The probed program (natively) in bad_reply's error report: at exit the
+    window's icon is released before the window layer is torn down (SDL's
+    video shut down last)."""
+    output = bad_reply_report(panel_program, folder, wine, assets)
+    events = [line[len("probe: "):] for line in output.splitlines() if line.startswith("probe: ")]
+    expect(events[-1:] == ["SDL video shut down"] and "icon released" in events,
+           "the probe's events: icons released, then SDL video shut down last",
+           ["icon released", "...", "SDL video shut down"], events)
 
 
 def case_server_closes(panel_program, sim_program, folder, wine, assets, shots):
