@@ -22,6 +22,7 @@ from panel_e2e import Failure, expect, wait_for
 from sim_link_e2e import FIXED, EngineSim, client_pixels, run_cases
 
 LAN_TITLE = "KELPA Engine Panel v1.0 - Freeware         [LAN]"
+NOT_CONNECTED_TITLE = "KELPA Engine Panel v1.0 - Freeware         [NOT CONNECTED]"
 # FIXED as each request's reply, by offset.
 OFFSETS = {"Torque1": 8232, "Torque2": 8488, "PropRPM1": 9224, "PropRPM2": 9480, "ITT1": 8248, "ITT2": 8504,
            "NH1": 8208, "NL1": 8216, "NH2": 8464, "NL2": 8472}
@@ -50,13 +51,17 @@ def start_lan_panel(program, folder, wine, port, assets, **placement):
 class DataServer:
     """A data server on its own thread: answers each request with
     reply(offset) and notes, for every connection it accepts, how many
-    earlier ones were still open then."""
+    earlier ones were still open then. With accept_limit it stops listening
+    once it has accepted that many (later connections are refused) and goes
+    on serving those."""
 
-    def __init__(self, reply):
+    def __init__(self, reply, accept_limit=None):
         self.reply = reply
+        self.accept_limit = accept_limit
         self.listener = socket.socket()
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(8)
+        self.listening = True
         self.port = self.listener.getsockname()[1]
         self.still_open_at_accept = []
         self.requests = 0
@@ -67,12 +72,16 @@ class DataServer:
     def serve(self):
         connections = {}
         while not self.stopping:
-            readable, _, _ = select.select([self.listener, *connections], [], [], 0.1)
+            listening = [self.listener] if self.listening else []
+            readable, _, _ = select.select([*listening, *connections], [], [], 0.1)
             for s in readable:
                 if s is self.listener:
                     client, _ = self.listener.accept()
                     self.still_open_at_accept.append(sum(not self.closed(c) for c in connections))
                     connections[client] = b""
+                    if len(self.still_open_at_accept) == self.accept_limit:
+                        self.listening = False
+                        self.listener.close()
                     continue
                 data = s.recv(4096)
                 if not data:
@@ -202,16 +211,58 @@ def case_not_connected(panel_program, sim_program, folder, wine, assets, shots):
         refusing.close()
 
 
-def case_bad_reply(panel_program, sim_program, folder, wine, assets, shots):
-    """A reply with an extra character ends the program in the error report."""
+def case_recreation_not_connected(panel_program, sim_program, folder, wine, assets, shots):
+    """A server that takes the first window's connection and then refuses
+    any other: F12's re-creation finds no server, "initialization failed."
+    shows once, and the program ends with exit code 0, no window left."""
+    server = DataServer(lambda offset: FIXED_BY_OFFSET.get(offset, "0").encode() + b"\0", accept_limit=1)
+    panel, window = start_lan_panel(panel_program, folder, wine, server.port, assets)
+    try:
+        wait_for("requests from the first window", lambda: server.requests >= 10, 10)
+        expect(not server.listening, "the server listens no more after the first connection")
+        e2e.xdotool("key", "F12")
+        e2e.close_box(panel, "Error")
+        code = e2e.exit_code_after_last_box(panel, 15)
+        expect(code == 0, "exit code after the failed re-creation", 0, code)
+        texts = panel.box_texts()
+        shown = sum(t.count("initialization failed.") for t in texts)
+        expect(shown == 1, '"initialization failed." boxes', 1, shown)
+        expect(not any("Exception " in t for t in texts), "no error report", [], texts)
+        left = [name for name in (LAN_TITLE, NOT_CONNECTED_TITLE, e2e.ERROR_CAPTION) if e2e.window_named(name)]
+        expect(not left, "windows left", [], left)
+    finally:
+        panel.stop()
+        server.stop()
+
+
+def bad_reply_report(panel_program, folder, wine, assets):
+    """A reply with an extra character ends the program in the error report,
+    with the window up until then; returns the program's output."""
     server = DataServer(lambda offset: b"85.3x\0")
     e2e.prepare_with_pictures(folder, network_settings(server.port), assets)
     panel = e2e.Panel(panel_program, folder, wine)
     try:
         expect_error_report(panel, "EConvertError", "'85.3x' is not a valid floating point value.")
+        return panel.output()
     finally:
         panel.stop()
         server.stop()
+
+
+def case_bad_reply(panel_program, sim_program, folder, wine, assets, shots):
+    """A reply with an extra character ends the program in the error report."""
+    bad_reply_report(panel_program, folder, wine, assets)
+
+
+def case_report_releases_in_order(panel_program, sim_program, folder, wine, assets, shots):
+    """The probed program (natively) in bad_reply's error report: at exit the
+    window's icon is released before the window layer is torn down (SDL's
+    video shut down last)."""
+    output = bad_reply_report(panel_program, folder, wine, assets)
+    events = [line[len("probe: "):] for line in output.splitlines() if line.startswith("probe: ")]
+    expect(events[-1:] == ["SDL video shut down"] and "icon released" in events,
+           "the probe's events: icons released, then SDL video shut down last",
+           ["icon released", "...", "SDL video shut down"], events)
 
 
 def case_server_closes(panel_program, sim_program, folder, wine, assets, shots):
@@ -277,8 +328,10 @@ CASES = {
     "shows_served_values": case_shows_served_values,
     "recreation_reconnects": case_recreation_reconnects,
     "not_connected": case_not_connected,
+    "recreation_not_connected": case_recreation_not_connected,
     "bad_reply": case_bad_reply,
     "server_closes": case_server_closes,
+    "report_releases_in_order": case_report_releases_in_order,
     "chain_through_link": case_chain_through_link,
 }
 

@@ -183,6 +183,17 @@ def close_box(panel, caption):
     return box
 
 
+def exit_code_after_last_box(panel, seconds):
+    """The exit code of a program whose last box was just closed; a program
+    still running then (as behind another box) fails, naming what it shows."""
+    try:
+        return panel.wait_exit(seconds)
+    except Failure:
+        shown = [w[1] for w in top_windows() if viewable(w[0])]
+        raise Failure(f"after the box: expected the program ended within {seconds} s, got it still running "
+                      f"with these windows shown: {shown!r}")
+
+
 def wait_until_gone(window_id, seconds):
     try:
         wait_for("window closing", lambda: all(w[0] != window_id for w in top_windows()), seconds)
@@ -452,6 +463,23 @@ def case_no_display(program, folder, wine):
         expect(code == 0, "exit code after a failed first creation", 0, code)
         expect("Error: Window creation error." in panel.output(), "the message on standard error",
                "Error: Window creation error.", panel.output())
+    finally:
+        panel.stop()
+
+
+def case_class_not_registered(program, folder, wine):
+    """The probed program with RegisterClassA refused: the message, then exit
+    code 0 and no window."""
+    prepare(folder, settings_text(100, 80, 360, 280).encode())
+    panel = Panel(program, folder, wine, {"ENGINE_PANEL_PROBE_FAIL_REGISTER": "1"})
+    try:
+        close_box(panel, "Error")
+        code = exit_code_after_last_box(panel, 15)
+        expect(code == 0, "exit code after a failed first creation", 0, code)
+        wanted = "Failed To Register The Window Class."
+        shown = sum(t.count(wanted) for t in panel.box_texts())
+        expect(shown == 1, f'boxes saying "{wanted}"', 1, shown)
+        expect(window_named(TITLE) is None, "no panel window was made")
     finally:
         panel.stop()
 
@@ -736,6 +764,7 @@ CASES = {
     "missing_icon": case_missing_icon,
     "read_only": case_read_only,
     "no_display": case_no_display,
+    "class_not_registered": case_class_not_registered,
     "stale_manager": case_stale_manager,
 }
 KEY_CASES = {

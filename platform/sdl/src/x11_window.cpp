@@ -25,13 +25,17 @@ int HandleError(Display* display, XErrorEvent* error) {
   return previousHandler != nullptr ? previousHandler(display, error) : 0;
 }
 
+void InstallErrorHandler() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { previousHandler = XSetErrorHandler(HandleError); });
+}
+
 // While it exists, X errors of this thread's requests on the display are
 // ignored; it waits for their replies before it goes.
 class IgnoreErrors {
  public:
   explicit IgnoreErrors(Display* display) : display_(display) {
-    static std::once_flag installed;
-    std::call_once(installed, [] { previousHandler = XSetErrorHandler(HandleError); });
+    InstallErrorHandler();
     ignoringErrors = true;
   }
   ~IgnoreErrors() {
@@ -142,10 +146,7 @@ void Activate(Display* display, Window window) {
   XFlush(display);
 }
 
-void WatchForDialog(Window owner, const std::atomic<bool>& done) {
-  // A connection of its own: SDL's is busy with the box meanwhile.
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return;
+void WatchForDialog(Display* display, Window owner, const std::atomic<bool>& done) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (!done && std::chrono::steady_clock::now() < until) {
     const IgnoreErrors ignore(display);
@@ -155,7 +156,6 @@ void WatchForDialog(Window owner, const std::atomic<bool>& done) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  XCloseDisplay(display);
 }
 
 }  // namespace
@@ -167,8 +167,20 @@ bool ManagerRuns(SDL_Window* window) {
   return ManagerRunsOn(x.display);
 }
 
+void DialogActivator::DisplayCloser::operator()(Display* display) const { XCloseDisplay(display); }
+
 DialogActivator::DialogActivator(unsigned long owner) {
-  if (owner != 0) watcher_ = std::thread([this, owner] { WatchForDialog(static_cast<Window>(owner), done_); });
+  if (owner == 0) return;
+  // The watcher's connection is its own (SDL's is busy with the box), opened
+  // here rather than on the watcher: SDL forks the box's process right after,
+  // and a fork while another thread holds Xlib's global lock (in
+  // XOpenDisplay, XSetErrorHandler or XCloseDisplay) leaves it held there,
+  // so the box's own XOpenDisplay never returns. The watcher's requests take
+  // only this connection's lock.
+  InstallErrorHandler();
+  display_.reset(XOpenDisplay(nullptr));
+  if (!display_) return;
+  watcher_ = std::thread([this, owner] { WatchForDialog(display_.get(), static_cast<Window>(owner), done_); });
 }
 
 DialogActivator::~DialogActivator() {

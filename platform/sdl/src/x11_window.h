@@ -7,8 +7,11 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <thread>
+
+struct _XDisplay;  // Xlib's Display
 
 // Decoration sizes on each side of a client area, in pixels; all 0 where no
 // window manager draws a frame.
@@ -39,7 +42,9 @@ unsigned long X11WindowOf(SDL_Window* window);
 // keyboard once it is shown: through the window manager where one runs (as a
 // task switcher asks, which no manager refuses), else directly. Some
 // managers leave a new dialog behind the window that has the keyboard. Owner
-// 0: does nothing.
+// 0: does nothing. The watcher thread takes none of Xlib's process-wide
+// locks, so a process forked meanwhile (SDL shows its box in one) can open
+// its own display.
 class DialogActivator {
  public:
   explicit DialogActivator(unsigned long owner);
@@ -48,6 +53,11 @@ class DialogActivator {
   DialogActivator& operator=(const DialogActivator&) = delete;
 
  private:
+  struct DisplayCloser {
+    void operator()(_XDisplay* display) const;
+  };
+  // Opened and closed by the thread that makes and destroys the activator.
+  std::unique_ptr<_XDisplay, DisplayCloser> display_;
   std::atomic<bool> done_{false};
   std::thread watcher_;
 };

@@ -1,0 +1,48 @@
+// The message box's dialog watcher beside the box itself: SDL shows a box in
+// a process it forks, which opens a display connection of its own. Whatever
+// lock the watcher thread holds at the fork stays held in that process.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "x11_window.h"
+
+namespace {
+
+// How a forked process that opens a display ended: "opened", "no display",
+// or "hung" when it did not within 2 s.
+std::string OpenDisplayInForkedProcess() {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(2);
+    Display* display = XOpenDisplay(nullptr);
+    _exit(display != nullptr ? 0 : 1);
+  }
+  if (child < 0) return "fork failed";
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return "lost";
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return "hung";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "opened" : "no display";
+}
+
+TEST(DialogActivator, ForkedBoxProcessCanOpenItsDisplay) {
+  // The fork comes later in each round, so that it falls at every moment of
+  // the watcher's start-up in turn.
+  constexpr int kRounds = 100;
+  for (int round = 0; round < kRounds; ++round) {
+    // An owner without dialogs: the watcher looks until it is destroyed.
+    const DialogActivator activator(1);
+    std::this_thread::sleep_for(std::chrono::microseconds(20 * round));
+    const std::string result = OpenDisplayInForkedProcess();
+    ASSERT_EQ(result, "opened") << "round " << round << " of " << kRounds;
+  }
+}
+
+}  // namespace
