@@ -48,8 +48,11 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 bool HasAny(std::string_view text, std::string_view bytes) { return text.find_first_of(bytes) != std::string_view::npos; }
+// Blanks as the reader takes them around names and values.
 bool Padded(std::string_view text) {
-  return !text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t');
+  constexpr std::string_view kBlanks = " \t\r\v\f";
+  return !text.empty() && (kBlanks.find(text.front()) != std::string_view::npos ||
+                           kBlanks.find(text.back()) != std::string_view::npos);
 }
 
 // Names and values that stay on their own line: no line ends, no '=' in a
