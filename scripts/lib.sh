@@ -49,6 +49,23 @@ build_windows() {
   cmake --build "$repo_root/build-windows"
 }
 
+# The native build again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Without -Werror: GCC 12 warns falsely about code the sanitizers instrument.
+build_sanitized() {
+  cmake -S "$repo_root" -B "$repo_root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_SANITIZE=ON
+  cmake --build "$repo_root/build-asan"
+}
+
+# How the sanitized programs report: exit codes of their own, so that a
+# finding is never taken for an exit code a test expects (the panel's error
+# report ends it with 1). No leak check: Mesa's driver leaves blocks behind
+# and is unloaded before the check, so they cannot be told apart from ours
+# (bench/soak watches memory over time instead).
+export_sanitizer_options() {
+  export ASAN_OPTIONS="exitcode=86:detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="exitcode=87:print_stacktrace=1:halt_on_error=1"
+}
+
 # Starts a private Xvfb and exports DISPLAY; stop_display ends it.
 xvfb_pid=""
 start_display() {
