@@ -55,23 +55,23 @@ bool Padded(std::string_view text) {
                            kBlanks.find(text.back()) != std::string_view::npos);
 }
 
-// Names and values that stay on their own line: no line ends, no '=' in a
-// key nor a key that reads as a section header, no ']' in a section. Others
-// write lines of their own, as the system's functions do too.
-bool OneLine(std::string_view section, std::string_view key, std::string_view value) {
-  const std::size_t keyStart = key.find_first_not_of(" \t");
-  return !HasAny(section, "\r\n]") && !HasAny(key, "\r\n=") && !HasAny(value, "\r\n") &&
-         (keyStart == std::string_view::npos || key[keyStart] != '[');
+// Names and values that stay on their own line, with names found as they are
+// written: no line ends, no '=' in a key nor a key that reads as a section
+// header, no ']' in a section, no blanks around a name (the reader takes
+// them off the file's names but not off the names asked for). Others write
+// lines or sections of their own, as the system's functions do too.
+bool OwnLine(std::string_view section, std::string_view key, std::string_view value) {
+  return !HasAny(section, "\r\n]") && !HasAny(key, "\r\n=") && !HasAny(value, "\r\n") && !Padded(section) &&
+         !Padded(key) && !key.starts_with('[');
 }
 
-// Of those, the ones read back unchanged: no blanks at either end and no
-// quotes around a value (both are taken off when read), a key, and a value
-// that fits the buffer.
+// Of those, the ones read back unchanged: no blanks around the value and no
+// quotes around it (both are taken off when read), a key, and a value that
+// fits the buffer.
 bool RoundTrips(std::string_view section, std::string_view key, std::string_view value) {
   const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                       value.back() == value.front();
-  return OneLine(section, key, value) && !Padded(section) && !Padded(key) && !Padded(value) && !key.empty() &&
-         !quoted && value.size() < kBufferSize;
+  return OwnLine(section, key, value) && !Padded(value) && !key.empty() && !quoted && value.size() < kBufferSize;
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (RoundTrips(section, key, value)) {
     panel::fuzz::Check(Read(section, key, file) == value, "written value read back", value, Read(section, key, file));
   }
-  if (!OneLine(section, key, value)) return 0;
+  if (!OwnLine(section, key, value)) return 0;
   for (std::size_t i = 0; i < kPanelKeys.size(); ++i) {
     const auto& [otherSection, otherKey] = kPanelKeys[i];
     if (SameName(otherSection, section) && SameName(otherKey, key)) continue;
