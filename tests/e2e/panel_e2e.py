@@ -122,7 +122,8 @@ class Panel:
         if wine:
             env.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
             env["WINEDEBUG"] = "-all,err+module,trace+msgbox" + (",trace+key" if keys else "")
-            env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+            # No debugger on a crash (as in scripts/wine-run): it would wait for ever.
+            env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winedbg.exe=d"
             if keys:
                 program = shutil.copy(program, os.path.join(folder, UNMANAGED_PROGRAM))
                 subprocess.run([os.path.join(SCRIPTS, "wine-unmanaged"), UNMANAGED_PROGRAM], env=env,
