@@ -17,6 +17,7 @@
 #include "data/link_endpoint.h"
 #include "data/net_query.h"
 #include "data/sim_offsets.h"
+#include "runtime/exceptions.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/child_process.h"
 
@@ -28,6 +29,18 @@ inline std::string RequestBytes(const EngineField& field) {
 }
 
 inline std::string Reply(const std::string& text) { return text + std::string(1, '\0'); }
+
+// The message of the Error that asking for Torque1 (8232, size 8) raises, or
+// "(no error)" when the query returns.
+template <typename Error>
+std::string QueryErrorMessage() {
+  try {
+    QueryRemoteValue(8232, "8");
+  } catch (const Error& error) {
+    return error.Message();
+  }
+  return "(no error)";
+}
 
 class NetQueryTest : public NetTest {
  protected:

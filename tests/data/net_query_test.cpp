@@ -79,12 +79,7 @@ TEST_F(NetQueryTest, AReplyWithAnotherCharacterIsAConversionError) {
     peer.ReadExactly(9);
     peer.SendAll(Reply("85.3 kg"));
   });
-  try {
-    QueryRemoteValue(8232, "8");
-    ADD_FAILURE() << "no error";
-  } catch (const EConvertError& error) {
-    EXPECT_EQ(error.Message(), "'85.3 kg' is not a valid floating point value");
-  }
+  EXPECT_EQ(QueryErrorMessage<EConvertError>(), "'85.3 kg' is not a valid floating point value");
 }
 
 TEST_F(NetQueryTest, AReplySplitInTwoWritesLandsInItsFieldAndSoDoesEveryLaterOne) {
@@ -132,12 +127,7 @@ TEST_F(NetQueryTest, TheServerClosingWhileAQueryWaitsEndsIt) {
     std::this_thread::sleep_for(100ms);
     peer.Close();
   });
-  try {
-    QueryRemoteValue(8232, "8");
-    ADD_FAILURE() << "no error";
-  } catch (const ENxSocketError& error) {
-    EXPECT_EQ(error.Message(), "No connection established");
-  }
+  EXPECT_EQ(QueryErrorMessage<ENxSocketError>(), "No connection established");
 }
 
 TEST_F(NetQueryTest, SixtyFourKiBWithoutAZeroByteIsABadReplyCutShort) {
@@ -146,12 +136,7 @@ TEST_F(NetQueryTest, SixtyFourKiBWithoutAZeroByteIsABadReplyCutShort) {
     peer.ReadExactly(9);
     peer.SendAll(std::string(kReplyLimit, '9'));
   });
-  try {
-    QueryRemoteValue(8232, "8");
-    ADD_FAILURE() << "no error";
-  } catch (const EConvertError& error) {
-    EXPECT_EQ(error.Message(), "'" + std::string(40, '9') + "...' is not a valid floating point value");
-  }
+  EXPECT_EQ(QueryErrorMessage<EConvertError>(), "'" + std::string(40, '9') + "...' is not a valid floating point value");
 }
 
 TEST_F(NetQueryTest, WithoutAConnectionAFrameSendsNothingGivesZerosAndStillSleeps) {

@@ -33,12 +33,7 @@ TEST_F(CommaReplyTest, ACommaConvertsAndAFullStopIsAConversionError) {
     peer.SendAll(Reply("85.3"));
   });
   EXPECT_EQ(QueryRemoteValue(8232, "8"), 85.3);
-  try {
-    QueryRemoteValue(8232, "8");
-    ADD_FAILURE() << "no error";
-  } catch (const EConvertError& error) {
-    EXPECT_EQ(error.Message(), "'85.3' is not a valid floating point value");
-  }
+  EXPECT_EQ(QueryErrorMessage<EConvertError>(), "'85.3' is not a valid floating point value");
 }
 
 TEST_F(CommaReplyTest, EngineSimAnswersWithTheSeparatorOfItsLocale) {
