@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "data/data_mode.h"
+#include "data/link_block.h"
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "data/sim_link.h"
@@ -24,7 +25,7 @@ namespace {
 using namespace panel;
 
 // A ten-read request with its length prefix, as the link sends it.
-constexpr std::size_t kExchangeBytes = 4 + 10 * (20 + 8) + 4;
+constexpr std::size_t kExchangeBytes = 4 + 10 * (panel::kRead32HeaderSize + 8) + panel::kTerminatorSize;
 
 void TenReadExchange(benchmark::State& state) {
   const std::string link = "engine-panel-bench-" + std::to_string(getpid());

@@ -16,19 +16,28 @@ std::size_t HeaderSize(RecordId id) {
   return 0;
 }
 
+bool Accepted(std::uint32_t id, ReadForms forms) {
+  switch (id) {
+    case static_cast<std::uint32_t>(RecordId::Read32):
+    case static_cast<std::uint32_t>(RecordId::Write): return true;
+    case static_cast<std::uint32_t>(RecordId::Read64): return forms == ReadForms::Both;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 bool RequestBuilder::AddRead(std::uint32_t offset, std::uint32_t size, QueuedRecord& queued) {
   const std::size_t limit = std::min(kBlockLimit, area_.size());
-  if (size > limit || used_ + kRead64HeaderSize + size + kTerminatorSize > limit) return false;
+  if (size > limit || used_ + kRead32HeaderSize + size + kTerminatorSize > limit) return false;
   std::byte* at = area_.data() + used_;
-  PutU32(at, static_cast<std::uint32_t>(RecordId::Read64));
+  PutU32(at, static_cast<std::uint32_t>(RecordId::Read32));
   PutU32(at + 4, offset);
   PutU32(at + 8, size);
   // The destination field stays zero: the client keeps its destinations to itself.
-  std::memset(at + 12, 0, 8 + size);
-  queued = QueuedRecord{RecordId::Read64, offset, size, used_, nullptr};
-  used_ += kRead64HeaderSize + size;
+  std::memset(at + 12, 0, 4 + size);
+  queued = QueuedRecord{RecordId::Read32, offset, size, used_, nullptr};
+  used_ += kRead32HeaderSize + size;
   return true;
 }
 
@@ -77,7 +86,7 @@ void CopyReplies(std::span<const QueuedRecord> queued, std::span<const std::byte
   }
 }
 
-bool ServeBlock(std::span<std::byte> block, ValueSource& source) {
+bool ServeBlock(std::span<std::byte> block, ValueSource& source, ReadForms forms) {
   source.BeginBlock();
   std::size_t at = 0;
   for (;;) {
@@ -85,10 +94,7 @@ bool ServeBlock(std::span<std::byte> block, ValueSource& source) {
     if (left < kTerminatorSize) return false;
     const std::uint32_t id = GetU32(block.data() + at);
     if (id == 0) return true;
-    if (id != static_cast<std::uint32_t>(RecordId::Read64) && id != static_cast<std::uint32_t>(RecordId::Read32) &&
-        id != static_cast<std::uint32_t>(RecordId::Write)) {
-      return false;
-    }
+    if (!Accepted(id, forms)) return false;
     const std::size_t header = HeaderSize(static_cast<RecordId>(id));
     if (left < header) return false;
     const std::uint32_t offset = GetU32(block.data() + at + 4);

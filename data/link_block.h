@@ -4,11 +4,14 @@
 // fills them. Pure code over caller-owned bytes: nothing here allocates.
 //
 // Records:
-//   read, 64-bit client: id 4, offset (4), size (4), destination (8), reply space (size)
 //   read, 32-bit client: id 1, offset (4), size (4), destination (4), reply space (size)
+//   read, 64-bit client: id 4, offset (4), size (4), destination (8), reply space (size)
 //   write:               id 2, offset (4), size (4), data (size)
 // The destination field is the client's own business: the server never looks
-// at it, and this client never trusts what comes back in it.
+// at it, and this client never trusts what comes back in it. So this client,
+// though it may be a 64-bit program, sends the 32-bit read: the one form that
+// every server accepts (older interface modules and their 32-bit-only
+// stand-ins refuse id 4).
 #pragma once
 
 #include <cstddef>
@@ -43,7 +46,7 @@ inline std::uint32_t GetU32(const std::byte* at) {
 // What the client queued: enough to check a reply against its request and
 // to copy reply bytes out without trusting anything in the reply's headers.
 struct QueuedRecord {
-  RecordId id = RecordId::Read64;
+  RecordId id = RecordId::Read32;
   std::uint32_t offset = 0;
   std::uint32_t size = 0;
   std::size_t position = 0;       // of the record's header within the block
@@ -56,7 +59,8 @@ class RequestBuilder {
  public:
   explicit RequestBuilder(std::span<std::byte> area) : area_(area) {}
 
-  // Appends a 64-bit read record with zeroed reply space. Returns false and
+  // Appends a 32-bit read record (id 1, destination field 0) with zeroed
+  // reply space. Returns false and
   // changes nothing when the record and a terminator would pass kBlockLimit
   // (or the area); otherwise fills `queued` (destination left to the caller).
   bool AddRead(std::uint32_t offset, std::uint32_t size, QueuedRecord& queued);
@@ -98,11 +102,16 @@ class ValueSource {
   virtual void Write(std::uint32_t offset, std::span<const std::byte> data) = 0;
 };
 
+// Which read records a server takes: both forms, or only the 32-bit one as
+// the older interface modules do (a 64-bit read is then an unknown id).
+enum class ReadForms { Both, Only32 };
+
 // The server's side: walks the records of block from its start, fills each
 // read's reply space from source and hands each write to source, until a
-// 4-byte zero id. Returns false at an unknown id, or at a record (header,
-// reply space or data) or terminator that would pass the end of block; the
-// records before it have been served. Reads and writes nothing outside block.
-bool ServeBlock(std::span<std::byte> block, ValueSource& source);
+// 4-byte zero id. Returns false at an unknown id (id 4 too under
+// ReadForms::Only32), or at a record (header, reply space or data) or
+// terminator that would pass the end of block; the records before it have
+// been served. Reads and writes nothing outside block.
+bool ServeBlock(std::span<std::byte> block, ValueSource& source, ReadForms forms);
 
 }  // namespace panel

@@ -23,7 +23,9 @@ void PutU32(std::vector<std::byte>& bytes, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::byte>(value >> (8 * i)));
 }
 
-TEST(LinkBlock, TenReadsArePackedRecordsWithZeroedReplySpaceAndATerminator) {
+// Every server takes this form: id 1, a 16-byte header whose 4-byte
+// destination field is 0, then the reply space.
+TEST(LinkBlock, TenReadsArePacked32BitRecordsWithZeroedReplySpaceAndATerminator) {
   std::vector<std::byte> area(kBlockAreaSize, std::byte{0xAA});
   RequestBuilder builder(area);
   std::array<QueuedRecord, 10> queued;
@@ -31,18 +33,19 @@ TEST(LinkBlock, TenReadsArePackedRecordsWithZeroedReplySpaceAndATerminator) {
     ASSERT_TRUE(builder.AddRead(kEngineFields[i].offset, 8, queued[i])) << "read " << i;
   }
   const std::size_t bytes = builder.Terminate();
-  EXPECT_EQ(bytes, 10u * (20 + 8) + 4);
+  EXPECT_EQ(bytes, 10u * (16 + 8) + 4);
   for (std::size_t i = 0; i < kEngineFields.size(); ++i) {
-    const std::size_t at = i * 28;
+    const std::size_t at = i * 24;
     SCOPED_TRACE("record " + std::to_string(i));
     EXPECT_EQ(queued[i].position, at);
-    EXPECT_EQ(U32At(area, at), 4u) << "id";
+    EXPECT_EQ(U32At(area, at), 1u) << "id";
     EXPECT_EQ(U32At(area, at + 4), kEngineFields[i].offset) << "offset";
     EXPECT_EQ(U32At(area, at + 8), 8u) << "size";
-    for (std::size_t b = at + 12; b < at + 28; ++b) EXPECT_EQ(area[b], std::byte{0}) << "byte " << b;
+    EXPECT_EQ(U32At(area, at + 12), 0u) << "destination field";
+    for (std::size_t b = at + 16; b < at + 24; ++b) EXPECT_EQ(area[b], std::byte{0}) << "reply byte " << b;
   }
-  EXPECT_EQ(U32At(area, 280), 0u) << "terminator";
-  EXPECT_EQ(area[284], std::byte{0xAA}) << "nothing written past the terminator";
+  EXPECT_EQ(U32At(area, 240), 0u) << "terminator";
+  EXPECT_EQ(area[244], std::byte{0xAA}) << "nothing written past the terminator";
 }
 
 TEST(LinkBlock, WriteRecordCarriesItsData) {
@@ -63,7 +66,7 @@ TEST(LinkBlock, RecordsStayWithinTheBlockLimitTerminatorIncluded) {
   std::vector<std::byte> area(kBlockAreaSize);
   RequestBuilder builder(area);
   QueuedRecord queued;
-  const std::uint32_t largest = static_cast<std::uint32_t>(kBlockLimit - 20 - 4);
+  const std::uint32_t largest = static_cast<std::uint32_t>(kBlockLimit - 16 - 4);
   EXPECT_FALSE(builder.AddRead(0, largest + 1, queued)) << "one byte too many";
   EXPECT_EQ(builder.Used(), 0u) << "a refused record changes nothing";
   ASSERT_TRUE(builder.AddRead(0, largest, queued));
@@ -91,12 +94,13 @@ struct Exchange {
     bytes = builder.Terminate();
   }
 
+  // Records at 0 (read, 16 + 8), 24 (write, 12 + 2) and 38 (read, 16 + 4).
   std::vector<std::byte> Answer() const {
     std::vector<std::byte> reply(area.begin(), area.begin() + bytes);
     const double value = 0.853;
-    std::memcpy(reply.data() + 20, &value, 8);
+    std::memcpy(reply.data() + 16, &value, 8);
     const std::uint32_t version = 0x40000000;
-    std::memcpy(reply.data() + 28 + 14 + 20, &version, 4);
+    std::memcpy(reply.data() + 38 + 16, &version, 4);
     return reply;
   }
 };
@@ -118,10 +122,10 @@ TEST(LinkBlock, RepliesThatDoNotMatchTheirRequestAreRefused) {
   };
   const Case cases[] = {
       {"shorter than the request", [](std::vector<std::byte>& r) { r.resize(r.size() - 1); }},
-      {"another id", [](std::vector<std::byte>& r) { r[0] = std::byte{1}; }},
+      {"the 64-bit read's id", [](std::vector<std::byte>& r) { r[0] = std::byte{4}; }},
       {"another offset", [](std::vector<std::byte>& r) { r[4] = std::byte{0x30}; }},
       {"another size", [](std::vector<std::byte>& r) { r[8] = std::byte{4}; }},
-      {"write record changed", [](std::vector<std::byte>& r) { r[28 + 8] = std::byte{3}; }},
+      {"write record changed", [](std::vector<std::byte>& r) { r[24 + 8] = std::byte{3}; }},
       {"no terminator", [](std::vector<std::byte>& r) { r[r.size() - 4] = std::byte{4}; }},
       {"empty", [](std::vector<std::byte>& r) { r.clear(); }},
   };
@@ -159,22 +163,67 @@ class RecordingSource : public ValueSource {
   std::span<const std::byte> block_;
 };
 
+// Records as a client of either kind sends them, reply space zeroed.
+void PutRead64(std::vector<std::byte>& block, std::uint32_t offset, std::uint32_t size) {
+  PutU32(block, 4); PutU32(block, offset); PutU32(block, size); PutU32(block, 0); PutU32(block, 0);
+  block.resize(block.size() + size);
+}
+void PutRead32(std::vector<std::byte>& block, std::uint32_t offset, std::uint32_t size) {
+  PutU32(block, 1); PutU32(block, offset); PutU32(block, size); PutU32(block, 0);
+  block.resize(block.size() + size);
+}
+void PutWrite(std::vector<std::byte>& block, std::uint32_t offset, std::uint32_t size) {
+  PutU32(block, 2); PutU32(block, offset); PutU32(block, size);
+  block.resize(block.size() + size);
+}
+
 TEST(LinkBlock, ServerFillsReadsOfBothFormsAndTakesWrites) {
   std::vector<std::byte> block;
-  PutU32(block, 4); PutU32(block, 0x2028); PutU32(block, 8); PutU32(block, 0); PutU32(block, 0);
-  block.resize(block.size() + 8);
-  PutU32(block, 1); PutU32(block, 0x2128); PutU32(block, 2); PutU32(block, 0);
-  block.resize(block.size() + 2);
-  PutU32(block, 2); PutU32(block, 0x330A); PutU32(block, 2);
-  block.resize(block.size() + 2);
+  PutRead64(block, 0x2028, 8);
+  PutRead32(block, 0x2128, 2);
+  PutWrite(block, 0x330A, 2);
   PutU32(block, 0);
   RecordingSource source(block);
-  ASSERT_TRUE(ServeBlock(block, source));
+  ASSERT_TRUE(ServeBlock(block, source, ReadForms::Both));
   EXPECT_EQ(source.reads, (std::vector<std::uint32_t>{0x2028, 0x2128}));
   EXPECT_EQ(source.writes, (std::vector<std::uint32_t>{0x330A}));
   EXPECT_EQ(block[20], std::byte{0x5C}) << "64-bit read's reply space";
   EXPECT_EQ(block[28 + 16], std::byte{0x5C}) << "32-bit read's reply space";
   EXPECT_EQ(U32At(block, 12), 0u) << "destination field untouched";
+}
+
+// A server of the older kind takes 32-bit reads and writes, and refuses a
+// block at its first 64-bit read as at any unknown id.
+TEST(LinkBlock, ServerTakingOnly32BitReadsRefusesABlockWithA64BitRead) {
+  struct Case {
+    const char* name;
+    ReadForms forms;
+    void (*build)(std::vector<std::byte>&);
+    bool served;
+    std::vector<std::uint32_t> reads;  // served, in order
+  };
+  const Case cases[] = {
+      {"32-bit reads and a write", ReadForms::Only32,
+       [](std::vector<std::byte>& b) { PutRead32(b, 0x3304, 4); PutWrite(b, 0x330A, 2); PutRead32(b, 0x2028, 8); },
+       true, {0x3304, 0x2028}},
+      {"a 64-bit read alone", ReadForms::Only32, [](std::vector<std::byte>& b) { PutRead64(b, 0x2028, 8); },
+       false, {}},
+      {"a 64-bit read after a 32-bit one", ReadForms::Only32,
+       [](std::vector<std::byte>& b) { PutRead32(b, 0x2028, 8); PutRead64(b, 0x2128, 8); PutRead32(b, 0x2408, 8); },
+       false, {0x2028}},
+      {"the same block, both forms taken", ReadForms::Both,
+       [](std::vector<std::byte>& b) { PutRead32(b, 0x2028, 8); PutRead64(b, 0x2128, 8); PutRead32(b, 0x2408, 8); },
+       true, {0x2028, 0x2128, 0x2408}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::byte> block;
+    c.build(block);
+    PutU32(block, 0);
+    RecordingSource source(block);
+    EXPECT_EQ(ServeBlock(block, source, c.forms), c.served) << c.name;
+    EXPECT_EQ(source.reads, c.reads) << c.name;
+    EXPECT_FALSE(source.outside) << c.name;
+  }
 }
 
 TEST(LinkBlock, ServerRefusesMalformedBlocksWithoutLeavingThem) {
@@ -200,7 +249,7 @@ TEST(LinkBlock, ServerRefusesMalformedBlocksWithoutLeavingThem) {
     buffer.resize(size + 64, std::byte{0xEE});
     const std::span<std::byte> block(buffer.data(), size);
     RecordingSource source(block);
-    EXPECT_FALSE(ServeBlock(block, source)) << c.name;
+    EXPECT_FALSE(ServeBlock(block, source, ReadForms::Both)) << c.name;
     EXPECT_FALSE(source.outside) << c.name;
     EXPECT_EQ(source.reads.size(), c.served) << c.name;
     for (std::size_t i = size; i < buffer.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "data/link_block.h"
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
+#include "data/link_transport.h"
 #include "data/sim_offsets.h"
 #include "tests/support/engine_sim_process.h"
 #include "tests/support/environment.h"
@@ -130,15 +132,70 @@ TEST_F(SimLink, ReadsBeyondTheBlockFailWithTheSizeCode) {
   OpenWhenServed();
   std::vector<std::byte> large(kBlockLimit);
   LinkResult result = LinkResult::Ok;
-  EXPECT_FALSE(LinkRead(0, static_cast<std::uint32_t>(kBlockLimit - 20 - 4 + 1), large.data(), result));
+  const auto largest = static_cast<std::uint32_t>(kBlockLimit - kRead32HeaderSize - kTerminatorSize);
+  EXPECT_FALSE(LinkRead(0, largest + 1, large.data(), result));
   EXPECT_EQ(result, LinkResult::Size);
-  ASSERT_TRUE(LinkRead(0x2028, static_cast<std::uint32_t>(kBlockLimit - 20 - 4), large.data(), result));
+  ASSERT_TRUE(LinkRead(0x2028, largest, large.data(), result));
   EXPECT_FALSE(LinkRead(0x2028, 8, large.data(), result)) << "nothing fits after a full block";
   EXPECT_EQ(result, LinkResult::Size);
   ASSERT_TRUE(LinkProcess(result)) << static_cast<int>(result);
   double torque = 0;
   std::memcpy(&torque, large.data(), 8);
   EXPECT_EQ(torque, kEngineSimFixedReadings.Torque1) << "a large read answered from its offset on";
+}
+
+// A block of one Torque1 read in the given form, as a client of that kind
+// builds it; returns its length, terminator included.
+std::size_t PutTorqueRead(std::span<std::byte> area, RecordId id) {
+  const std::size_t header = id == RecordId::Read64 ? kRead64HeaderSize : kRead32HeaderSize;
+  const std::size_t bytes = header + kEngineValueSize + kTerminatorSize;
+  std::fill(area.begin(), area.begin() + static_cast<std::ptrdiff_t>(bytes), std::byte{0});
+  PutU32(area.data(), static_cast<std::uint32_t>(id));
+  PutU32(area.data() + 4, kEngineFields[0].offset);
+  PutU32(area.data() + 8, kEngineValueSize);
+  return bytes;
+}
+
+// engine-sim --records 32 stands in for the servers that know only the
+// 32-bit read: it refuses a 64-bit one, and the panel works with it.
+TEST_F(SimLink, ServerOfThe32BitFormRefusesA64BitReadAndServesThePanel) {
+  struct Case {
+    std::vector<std::string> args;
+    RecordId id;
+    bool served;
+  };
+  const Case cases[] = {
+      {{}, RecordId::Read64, true},
+      {{}, RecordId::Read32, true},
+      {{"--records", "32"}, RecordId::Read64, false},
+      {{"--records", "32"}, RecordId::Read32, true},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.args.empty() ? "engine-sim" : "engine-sim --records 32") +
+                             (c.id == RecordId::Read64 ? ", 64-bit read" : ", 32-bit read");
+    SCOPED_TRACE(what);
+    EngineSim sim(link_, c.args);
+    {
+      LinkTransport transport;
+      const auto deadline = std::chrono::steady_clock::now() + 5s;
+      while (transport.Connect() != LinkResult::Ok && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+      }
+      ASSERT_TRUE(transport.Connected());
+      const std::size_t bytes = PutTorqueRead(transport.Area(), c.id);
+      const LinkResult exchanged = transport.Exchange(bytes);
+      EXPECT_EQ(exchanged, c.served ? LinkResult::Ok : LinkResult::Data);
+      if (c.served && exchanged == LinkResult::Ok) {
+        const std::size_t header = c.id == RecordId::Read64 ? kRead64HeaderSize : kRead32HeaderSize;
+        double torque = 0;
+        std::memcpy(&torque, transport.Reply().data() + header, sizeof torque);
+        EXPECT_EQ(torque, kEngineSimFixedReadings.Torque1);
+      }
+    }
+    OpenWhenServed();
+    ExpectReadings(kEngineSimFixedReadings, FetchReadingsSim(), "through the panel's link");
+    LinkClose();
+  }
 }
 
 }  // namespace

@@ -67,6 +67,26 @@ class EngineSim:
         return self.process.returncode
 
 
+def start_serving(sims, program, folder, wine, link, args):
+    """Starts engine-sim with args, keeps it in sims for the clean-up and
+    waits until it serves."""
+    sims.append(EngineSim(program, folder, wine, link, args))
+    sims[-1].wait_serving(60 if wine else 10)
+
+
+def end_without_box(panel, window):
+    """No message box came; Escape ends the panel with 0."""
+    expect(e2e.window_named("Error") is None, "no message box")
+    e2e.end_with_escape(panel, window)
+
+
+def stop_all(panel, sims):
+    for sim in sims:
+        sim.stop()
+    if panel is not None:
+        panel.stop()
+
+
 def client_pixels(window):
     """The window's contents as bytes."""
     shot = subprocess.run(["import", "-window", window[0], "-depth", "8", "rgb:-"], capture_output=True,
@@ -87,8 +107,7 @@ def case_follows_engine_sim(panel_program, sim_program, folder, wine, assets, sh
     try:
         time.sleep(0.5)
         zeros = client_pixels(window)
-        sims.append(EngineSim(sim_program, folder, wine, link, ["--fixed", FIXED]))
-        sims[-1].wait_serving(60 if wine else 10)
+        start_serving(sims, sim_program, folder, wine, link, ["--fixed", FIXED])
         time.sleep(0.5)
         expect(client_pixels(window) == zeros, "zeros until the window is re-created")
 
@@ -102,17 +121,39 @@ def case_follows_engine_sim(panel_program, sim_program, folder, wine, assets, sh
         expect(sims[-1].stop() == 0, "engine-sim ends with 0")
         wait_for("zeros once engine-sim has stopped", lambda: client_pixels(window) == zeros, 2)
 
-        sims.append(EngineSim(sim_program, folder, wine, link, ["--fixed", FIXED]))
-        sims[-1].wait_serving(60 if wine else 10)
+        start_serving(sims, sim_program, folder, wine, link, ["--fixed", FIXED])
         started = time.monotonic()
         wait_for("engine-sim's values again without a re-creation", lambda: client_pixels(window) == values, 3)
         print(f"values back {time.monotonic() - started:.2f} s after engine-sim said it was serving")
-        expect(e2e.window_named("Error") is None, "no message box")
-        e2e.end_with_escape(panel, window)
+        end_without_box(panel, window)
     finally:
-        for sim in sims:
-            sim.stop()
-        panel.stop()
+        stop_all(panel, sims)
+
+
+def case_records_32(panel_program, sim_program, folder, wine, assets, shots):
+    """A server that takes only 32-bit reads (engine-sim --records 32, as
+    older interface modules and their stand-ins): the panel opens the link
+    and shows its values; the same values from plain engine-sim, which takes
+    both forms, give the very same pixels."""
+    link = f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}"
+    os.environ["ENGINE_PANEL_LINK"] = link
+    settings = e2e.settings_text(100, 80, 400, 400).encode()
+    sims = []
+    panel = None
+    try:
+        start_serving(sims, sim_program, folder, wine, link, ["--records", "32", "--fixed", FIXED])
+        panel, window = e2e.start_for_keys(panel_program, folder, wine, settings, assets)
+        time.sleep(0.5)
+        only32 = client_pixels(window)
+        expect(sims[-1].stop() == 0, "engine-sim --records 32 ends with 0")
+        # Only a picture of served values changes when the server goes.
+        wait_for("the picture changing once engine-sim --records 32 has stopped",
+                 lambda: client_pixels(window) != only32, 2)
+        start_serving(sims, sim_program, folder, wine, link, ["--fixed", FIXED])
+        wait_for("the same picture from plain engine-sim", lambda: client_pixels(window) == only32, 3)
+        end_without_box(panel, window)
+    finally:
+        stop_all(panel, sims)
 
 
 def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets, shots):
@@ -123,7 +164,7 @@ def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets, shots)
     help_run = subprocess.run(command + ["--help"], capture_output=True, text=True, timeout=120, env=env)
     expect(help_run.returncode == 0, "exit code of --help", 0, help_run.returncode)
     expect("Usage: engine-sim" in help_run.stdout, "usage text", "Usage: engine-sim ...", help_run.stdout[:80])
-    for bad in (["--speed", "0"], ["--fixed", "Torque3=1"], ["--bogus"], ["--speed"]):
+    for bad in (["--speed", "0"], ["--fixed", "Torque3=1"], ["--bogus"], ["--speed"], ["--records", "64"]):
         run = subprocess.run(command + bad, capture_output=True, text=True, timeout=60, env=env)
         expect(run.returncode == 2, f"exit code for {bad}", 2, run.returncode)
         expect("engine-sim:" in run.stderr and "--help" in run.stderr, f"message for {bad}", "engine-sim: ...",
@@ -155,6 +196,7 @@ def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets, shots)
 
 CASES = {
     "follows_engine_sim": case_follows_engine_sim,
+    "records_32": case_records_32,
     "engine_sim_cli": case_engine_sim_cli,
 }
 

@@ -24,6 +24,9 @@ TEST(EngineSimOptions, GoodArguments) {
   EXPECT_EQ(fixed.options.fixed->NL2, 41.5);
   EXPECT_EQ(fixed.options.fixed->ITT1, -3.0);
   EXPECT_EQ(fixed.options.fixed->NH1, 0.0) << "fields not named are 0";
+  EXPECT_EQ(ParseOptions({}).options.readForms, panel::ReadForms::Both) << "both read forms by default";
+  EXPECT_EQ(ParseOptions({"--records", "32"}).options.readForms, panel::ReadForms::Only32);
+  EXPECT_EQ(ParseOptions({"--records", "32", "--records", "both"}).options.readForms, panel::ReadForms::Both);
 }
 
 TEST(EngineSimOptions, BadArgumentsSayWhat) {
@@ -41,6 +44,10 @@ TEST(EngineSimOptions, BadArgumentsSayWhat) {
       {{"--fixed", "Torque1=0.5x"}, "--fixed: \"0.5x\" is not a number"},
       {{"--fixed", "Torque1="}, "--fixed: \"\" is not a number"},
       {{"--port"}, "unknown argument \"--port\""},
+      {{"--records"}, "--records needs a value"},
+      {{"--records", "64"}, "--records: \"64\" is neither 32 nor both"},
+      {{"--source", "link", "--tcp", "0", "--records", "32"},
+       "--source link serves no link of its own: --records does not apply"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.front();

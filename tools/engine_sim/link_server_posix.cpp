@@ -44,8 +44,8 @@ void PrintExchanges(std::uint64_t exchanges) {
 
 class Server {
  public:
-  Server(panel::ValueSource& source, FileDescriptor listener, FileDescriptor signals)
-      : source_(source), listener_(std::move(listener)), signals_(std::move(signals)) {}
+  Server(panel::ValueSource& source, panel::ReadForms forms, FileDescriptor listener, FileDescriptor signals)
+      : source_(source), forms_(forms), listener_(std::move(listener)), signals_(std::move(signals)) {}
 
   int Run() {
     auto next_report = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -115,7 +115,7 @@ class Server {
 
   void Answer(Connection& c, std::span<std::byte> block) {
     ++exchanges_;
-    if (panel::ServeBlock(block, source_)) {
+    if (panel::ServeBlock(block, source_, forms_)) {
       AppendLength(c.outgoing, static_cast<std::uint32_t>(block.size()));
       c.outgoing.insert(c.outgoing.end(), block.begin(), block.end());
     } else {
@@ -136,6 +136,7 @@ class Server {
   }
 
   panel::ValueSource& source_;
+  panel::ReadForms forms_;
   FileDescriptor listener_;
   FileDescriptor signals_;
   std::list<Connection> connections_;
@@ -145,7 +146,7 @@ class Server {
 
 }  // namespace
 
-int RunLinkServer(panel::ValueSource& source) {
+int RunLinkServer(panel::ValueSource& source, panel::ReadForms forms) {
   // Ctrl+C, SIGTERM and a closed terminal (SIGHUP) end the loop, not the process.
   sigset_t stops;
   sigemptyset(&stops);
@@ -168,7 +169,7 @@ int RunLinkServer(panel::ValueSource& source) {
     std::fprintf(stderr, "engine-sim: cannot serve the link \"%s\": %s\n", name.c_str(), std::strerror(errno));
     return 1;
   }
-  return Server(source, std::move(listener), std::move(signals)).Run();
+  return Server(source, forms, std::move(listener), std::move(signals)).Run();
 }
 
 }  // namespace engine_sim

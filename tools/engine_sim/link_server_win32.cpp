@@ -20,6 +20,7 @@ constexpr UINT kReportIntervalMs = 1000;
 
 struct Server {
   panel::ValueSource& source;
+  panel::ReadForms forms;
   UINT message;
   std::uint64_t exchanges = 0;
 };
@@ -42,7 +43,7 @@ LRESULT CALLBACK ServerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
   auto* server = reinterpret_cast<Server*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (server != nullptr && message == server->message) {
     ++server->exchanges;
-    return ServeMappedBlock(static_cast<ATOM>(wParam), lParam, server->source) ? 1 : 0;
+    return ServeMappedBlock(static_cast<ATOM>(wParam), lParam, server->source, server->forms) ? 1 : 0;
   }
   switch (message) {
     case WM_TIMER:
@@ -95,7 +96,7 @@ class WindowClass {
 
 }  // namespace
 
-int RunLinkServer(panel::ValueSource& source) {
+int RunLinkServer(panel::ValueSource& source, panel::ReadForms forms) {
   const std::string className = panel::LinkEndpointName();
   if (FindWindowA(className.c_str(), nullptr) != nullptr) {
     std::fprintf(stderr, "engine-sim: a link server is already running (window class %s)\n",
@@ -116,7 +117,7 @@ int RunLinkServer(panel::ValueSource& source) {
     return 1;
   }
 
-  Server server{source, message};
+  Server server{source, forms, message};
   // Never shown: the window is only where clients find the server.
   const HWND window = CreateWindowExA(0, className.c_str(), "engine-sim link", WS_OVERLAPPEDWINDOW,
                                       0, 0, 0, 0, nullptr, nullptr, instance, &server);

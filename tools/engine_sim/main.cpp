@@ -53,5 +53,5 @@ int main(int argc, char** argv) {
   };
   if (options.sourceLink) return engine_sim::ServeUntilStopped(startServing);
   startServing();
-  return engine_sim::RunLinkServer(values);
+  return engine_sim::RunLinkServer(values, options.readForms);
 }

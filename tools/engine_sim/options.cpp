@@ -10,6 +10,7 @@ namespace engine_sim {
 
 const char* const kUsage =
     "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...] [--source model|link]\n"
+    "                  [--records 32|both]\n"
     "                  [--tcp PORT [--listen ADDRESS] [--separator C] [--delay-ms MS]\n"
     "                  [--split-ms MS] [--close-after N]]\n"
     "\n"
@@ -28,6 +29,10 @@ const char* const kUsage =
     "                           simulator through its interface module and serve\n"
     "                           them over --tcp only (no link of its own); every\n"
     "                           value is 0 while the simulator is not running\n"
+    "  --records 32|both        read records the link server takes: both forms\n"
+    "                           (default), or 32 for the 32-bit form only, as\n"
+    "                           older interface modules: a block with a 64-bit\n"
+    "                           read (id 4) is then refused as a whole\n"
     "  --tcp PORT               also be the panel's data server on this TCP port\n"
     "                           (0: the system picks one); \"tcp port: N\" is then\n"
     "                           the first line of output\n"
@@ -133,11 +138,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   TcpOptions tcp;
   bool tcpGiven = false;
+  bool recordsGiven = false;
   std::string tcpOnly;  // a data-server option that was given
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool takesValue =
-        arg == "--speed" || arg == "--fixed" || arg == "--source" || arg == "--tcp" || IsTcpOption(arg);
+    const bool takesValue = arg == "--speed" || arg == "--fixed" || arg == "--source" || arg == "--records" ||
+                            arg == "--tcp" || IsTcpOption(arg);
     if (takesValue && i + 1 == args.size()) {
       parsed.error = arg + " needs a value";
       return parsed;
@@ -160,6 +166,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         return parsed;
       }
       parsed.options.sourceLink = args[i] == "link";
+    } else if (arg == "--records") {
+      if (args[++i] != "32" && args[i] != "both") {
+        parsed.error = "--records: \"" + args[i] + "\" is neither 32 nor both";
+        return parsed;
+      }
+      parsed.options.readForms = args[i] == "32" ? panel::ReadForms::Only32 : panel::ReadForms::Both;
+      recordsGiven = true;
     } else if (arg == "--tcp") {
       const auto port = ParseCount(args[++i], 65535);
       if (!port) {
@@ -182,6 +195,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   }
   if (parsed.options.sourceLink && !tcpGiven) {
     parsed.error = "--source link needs --tcp";
+    return parsed;
+  }
+  if (parsed.options.sourceLink && recordsGiven) {
+    parsed.error = "--source link serves no link of its own: --records does not apply";
     return parsed;
   }
   if (parsed.options.sourceLink && parsed.options.fixed) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/engine_readings.h"
+#include "data/link_block.h"
 
 namespace engine_sim {
 
@@ -25,6 +26,7 @@ struct Options {
   double speed = 1.0;                            // scenario seconds per real second, > 0
   std::optional<panel::EngineReadings> fixed;    // constant values instead of the scenario
   bool sourceLink = false;                       // values from the simulator, served over tcp only
+  panel::ReadForms readForms = panel::ReadForms::Both;  // read records the link server takes
   std::optional<TcpOptions> tcp;                 // serve network mode too
 };
 
@@ -34,8 +36,8 @@ struct ParsedOptions {
 };
 
 // Parses the arguments after the program name. An unknown option, a missing
-// or bad value, a name --fixed does not know, or a data-server option without
-// --tcp gives an error text.
+// or bad value, a name --fixed does not know, a data-server option without
+// --tcp, or --records with --source link (no link server) gives an error text.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 // Parses "NAME=VALUE,..." (NAME: an engine reading's field name, VALUE a

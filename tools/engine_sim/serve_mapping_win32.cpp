@@ -8,7 +8,7 @@
 
 namespace engine_sim {
 
-bool ServeMappedBlock(ATOM atom, LPARAM offset, panel::ValueSource& source) {
+bool ServeMappedBlock(ATOM atom, LPARAM offset, panel::ValueSource& source, panel::ReadForms forms) {
   char name[256] = {};
   if (GlobalGetAtomNameA(atom, name, sizeof name) == 0) return false;
   const panel::KernelHandle mapping{OpenFileMappingA(FILE_MAP_WRITE, FALSE, name)};
@@ -23,7 +23,7 @@ bool ServeMappedBlock(ATOM atom, LPARAM offset, panel::ValueSource& source) {
   if (offset < 0 || static_cast<std::size_t>(offset) >= size) return false;
   const auto start = static_cast<std::size_t>(offset);
   const std::span<std::byte> block{static_cast<std::byte*>(view.Get()) + start, size - start};
-  return panel::ServeBlock(block, source);
+  return panel::ServeBlock(block, source, forms);
 }
 
 }  // namespace engine_sim

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/link_block.h"
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "data/sim_offsets.h"
@@ -80,9 +81,10 @@ std::vector<std::byte> Framed(const std::vector<std::byte>& block) {
 
 // Answers the handshake as a simulator would (the block is served in place).
 std::vector<std::byte> HandshakeAnswer(std::vector<std::byte> block) {
-  for (std::size_t at = 0; at + 20 <= block.size() && block[at] == std::byte{4}; at += 20 + 4) {
+  constexpr std::size_t kHeader = kRead32HeaderSize;
+  for (std::size_t at = 0; at + kHeader + 4 <= block.size() && block[at] == std::byte{1}; at += kHeader + 4) {
     const std::uint32_t value = block[at + 4] == std::byte{0x04} ? 0x40000000u : 0xFADE000Cu;
-    for (int i = 0; i < 4; ++i) block[at + 20 + i] = static_cast<std::byte>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i) block[at + kHeader + i] = static_cast<std::byte>(value >> (8 * i));
   }
   return Framed(std::move(block));
 }
@@ -126,8 +128,9 @@ TEST(LinkServerFaults, AnswersThatDoNotFitTheRequestWriteNothing) {
     FakeServer server([&c](const std::vector<std::byte>& block) -> std::optional<std::vector<std::byte>> {
       if (IsHandshake(block)) return HandshakeAnswer(block);
       std::vector<std::byte> filled = block;
-      if (filled.size() < 28) return std::nullopt;
-      std::fill(filled.begin() + 20, filled.begin() + 28, std::byte{0x3F});
+      constexpr std::size_t kReply = kRead32HeaderSize;
+      if (filled.size() < kReply + 8) return std::nullopt;
+      std::fill(filled.begin() + kReply, filled.begin() + kReply + 8, std::byte{0x3F});
       return c.answer(filled);
     });
     LinkResult result = LinkResult::NoFs;

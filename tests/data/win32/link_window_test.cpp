@@ -88,7 +88,8 @@ class FakeServer {
     ++exchanges_;
     switch (answer_.load()) {
       case Answer::Serve:
-        return engine_sim::ServeMappedBlock(static_cast<ATOM>(atom), offset, values_) ? 1 : 0;
+        // As the older modules: the client's reads must come in the 32-bit form.
+        return engine_sim::ServeMappedBlock(static_cast<ATOM>(atom), offset, values_, ReadForms::Only32) ? 1 : 0;
       case Answer::Refuse:
         return 0;
       case Answer::Hang:

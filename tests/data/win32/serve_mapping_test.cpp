@@ -95,7 +95,7 @@ TEST(ServeMappedBlock, ServesInsideAndRefusesPastTheRealEnd) {
     }
     const std::vector<std::byte> before(mapping.At(0), mapping.At(0) + mapping.Size());
     engine_sim::SimValues values(EngineReadings{.Torque1 = kTorque1});
-    EXPECT_EQ(engine_sim::ServeMappedBlock(mapping.Atom(), c.offset, values), c.served);
+    EXPECT_EQ(engine_sim::ServeMappedBlock(mapping.Atom(), c.offset, values, ReadForms::Both), c.served);
 
     if (c.served) {
       double torque = 0;
@@ -110,10 +110,10 @@ TEST(ServeMappedBlock, ServesInsideAndRefusesPastTheRealEnd) {
 
 TEST(ServeMappedBlock, UnknownAtomOrMappingIsRefused) {
   engine_sim::SimValues values(EngineReadings{});
-  EXPECT_FALSE(engine_sim::ServeMappedBlock(0, 0, values)) << "no atom";
+  EXPECT_FALSE(engine_sim::ServeMappedBlock(0, 0, values, ReadForms::Both)) << "no atom";
   const GlobalAtom orphan{GlobalAddAtomA("engine-panel-serve-test:no such mapping")};
   ASSERT_TRUE(orphan);
-  EXPECT_FALSE(engine_sim::ServeMappedBlock(orphan.Get(), 0, values)) << "an atom naming no mapping";
+  EXPECT_FALSE(engine_sim::ServeMappedBlock(orphan.Get(), 0, values, ReadForms::Both)) << "an atom naming no mapping";
 }
 
 }  // namespace
