@@ -85,8 +85,9 @@ class LinkedValuesTest : public testing::Test {
   std::function<LinkedValues::Clock::time_point()> clock_ = [this] { return now_; };
 };
 
+// The simulator's module here takes only 32-bit reads, as the older ones do.
 TEST_F(LinkedValuesTest, ServesTheSimulatorsReadingsAndOtherOffsets) {
-  panel::test::EngineSimProcess sim(link_);
+  panel::test::EngineSimProcess sim(link_, {"--records", "32"});
   LinkedValues values(clock_);
   ASSERT_TRUE(AskUntilServed(values));
   for (const panel::EngineField& field : panel::kEngineFields) {
