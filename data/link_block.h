@@ -60,9 +60,9 @@ class RequestBuilder {
   explicit RequestBuilder(std::span<std::byte> area) : area_(area) {}
 
   // Appends a 32-bit read record (id 1, destination field 0) with zeroed
-  // reply space. Returns false and
-  // changes nothing when the record and a terminator would pass kBlockLimit
-  // (or the area); otherwise fills `queued` (destination left to the caller).
+  // reply space. Returns false and changes nothing when the record and a
+  // terminator would pass kBlockLimit (or the area); otherwise fills
+  // `queued` (destination left to the caller).
   bool AddRead(std::uint32_t offset, std::uint32_t size, QueuedRecord& queued);
   // Appends a write record carrying data. Same bound as AddRead.
   bool AddWrite(std::uint32_t offset, std::span<const std::byte> data, QueuedRecord& queued);
