@@ -91,6 +91,32 @@ bool ParseTcpOption(const std::string& name, const std::string& value, TcpOption
   return true;
 }
 
+// --source NAME[=ARGUMENT], beside the model (the scenario, or --fixed).
+struct SourceKind {
+  const char* name;
+  SourceParser parse;
+};
+constexpr SourceKind kSourceKinds[] = {
+    {"link", ParseLinkSource},
+};
+
+// The choice --source text names; nothing, with an error text, for a name
+// no source has or an argument it does not take.
+std::optional<SourceChoice> ParseSource(const std::string& text, std::string& name, std::string& error) {
+  const std::size_t equals = text.find('=');
+  name = text.substr(0, equals);
+  const std::optional<std::string> argument =
+      equals == std::string::npos ? std::nullopt : std::optional(text.substr(equals + 1));
+  if (name == "model" && !argument) return SourceChoice{};
+  std::string known = "model";
+  for (const SourceKind& kind : kSourceKinds) {
+    if (name == kind.name) return kind.parse(argument, error);
+    known += std::string(", ") + kind.name;
+  }
+  error = "--source: \"" + text + "\" is not one of " + known;
+  return std::nullopt;
+}
+
 bool IsTcpOption(const std::string& arg) {
   return arg == "--listen" || arg == "--separator" || arg == "--split-ms" || arg == "--delay-ms" ||
          arg == "--close-after";
@@ -155,11 +181,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       parsed.options.fixed = ParseFixedValues(args[++i], parsed.error);
       if (!parsed.options.fixed) return parsed;
     } else if (arg == "--source") {
-      if (args[++i] != "model" && args[i] != "link") {
-        parsed.error = "--source: \"" + args[i] + "\" is neither model nor link";
-        return parsed;
-      }
-      parsed.options.sourceLink = args[i] == "link";
+      auto choice = ParseSource(args[++i], parsed.options.sourceName, parsed.error);
+      if (!choice) return parsed;
+      parsed.options.source = std::move(*choice);
     } else if (arg == "--tcp") {
       const auto port = ParseCount(args[++i], 65535);
       if (!port) {
@@ -180,13 +204,19 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     parsed.error = tcpOnly + " needs --tcp";
     return parsed;
   }
-  if (parsed.options.sourceLink && !tcpGiven) {
-    parsed.error = "--source link needs --tcp";
+  Options& options = parsed.options;
+  if (!options.source.servesLink && !tcpGiven) {
+    parsed.error = "--source " + options.sourceName + " needs --tcp";
     return parsed;
   }
-  if (parsed.options.sourceLink && parsed.options.fixed) {
-    parsed.error = "--source link takes no --fixed values";
+  if (options.sourceName != "model" && options.fixed) {
+    parsed.error = "--source " + options.sourceName + " takes no --fixed values";
     return parsed;
+  }
+  if (options.sourceName == "model") {
+    options.source.make = [speed = options.speed, fixed = options.fixed](std::string&) {
+      return fixed ? MakeFixedSource(*fixed) : MakeScenarioSource(speed);
+    };
   }
   if (tcpGiven) parsed.options.tcp = tcp;
   return parsed;
