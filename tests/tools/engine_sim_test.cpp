@@ -43,11 +43,16 @@ TEST(EngineSimOptions, BadArgumentsSayWhat) {
       {{"--fixed", "Torque1=0.5x"}, "--fixed: \"0.5x\" is not a number"},
       {{"--fixed", "Torque1="}, "--fixed: \"\" is not a number"},
       {{"--port"}, "unknown argument \"--port\""},
-      {{"--source", "bogus"}, "--source: \"bogus\" is not one of model, link"},
-      {{"--source", "model=1"}, "--source: \"model=1\" is not one of model, link"},
+      {{"--source", "bogus"}, "--source: \"bogus\" is not one of model, link, xplane"},
+      {{"--source", "model=1"}, "--source: \"model=1\" is not one of model, link, xplane"},
       {{"--source", "link"}, "--source link needs --tcp"},
       {{"--source", "link=x", "--tcp", "0"}, "--source link takes no \"=x\""},
       {{"--fixed", "NH1=1", "--source", "link", "--tcp", "0"}, "--source link takes no --fixed values"},
+      {{"--source", "xplane", "--fixed", "NH1=1"}, "--source xplane takes no --fixed values"},
+      {{"--source", "xplane=host:0"}, "--source xplane: \"0\" is not a port number (1 to 65535)"},
+      {{"--source", "xplane=host:65536"}, "--source xplane: \"65536\" is not a port number (1 to 65535)"},
+      {{"--source", "xplane=host:"}, "--source xplane: \"\" is not a port number (1 to 65535)"},
+      {{"--source", "xplane=:49000"}, "--source xplane: \":49000\" names no host"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.front();

@@ -54,17 +54,8 @@ TEST(DecodeSimulatorValue, SizesAndTypes) {
   }
 }
 
-class LinkSourceTest : public testing::Test {
+class LinkSourceTest : public panel::test::OwnLinkTest {
  protected:
-  void SetUp() override {
-    panel::LinkClose();
-    panel::test::SetEnvironment(panel::kLinkEndpointVariable, link_);
-  }
-  void TearDown() override {
-    panel::LinkClose();
-    panel::test::SetEnvironment(panel::kLinkEndpointVariable, "");
-  }
-
   double Ask(LinkSource& values, const panel::EngineField& field) {
     return values.Value(ValueRequest{field.offset, 8, 2});
   }
@@ -80,7 +71,6 @@ class LinkSourceTest : public testing::Test {
     return false;
   }
 
-  const std::string link_ = panel::test::UniqueLinkName();
   LinkSource::Clock::time_point now_ = LinkSource::Clock::now();
   std::function<LinkSource::Clock::time_point()> clock_ = [this] { return now_; };
 };

@@ -9,7 +9,8 @@
 namespace engine_sim {
 
 const char* const kUsage =
-    "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...] [--source model|link]\n"
+    "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...]\n"
+    "                  [--source model|link|xplane[=HOST[:PORT]]]\n"
     "                  [--tcp PORT [--listen ADDRESS] [--separator C] [--delay-ms MS]\n"
     "                  [--split-ms MS] [--close-after N]]\n"
     "\n"
@@ -28,6 +29,16 @@ const char* const kUsage =
     "                           simulator through its interface module and serve\n"
     "                           them over --tcp only (no link of its own); every\n"
     "                           value is 0 while the simulator is not running\n"
+    "  --source xplane[=HOST[:PORT]]\n"
+    "                           take the values from X-Plane 11 or 12 over its\n"
+    "                           UDP interface (default 127.0.0.1:49000) and\n"
+    "                           serve them on the link of this computer and\n"
+    "                           with --tcp; nothing to set up in X-Plane (let\n"
+    "                           UDP through the firewalls when it runs on\n"
+    "                           another PC). Every value is 0 while X-Plane\n"
+    "                           sends nothing for 1 s; it is picked up again\n"
+    "                           within 2 s of starting. \"exchanges: N\" then\n"
+    "                           counts the datagrams taken from X-Plane\n"
     "  --tcp PORT               also be the panel's data server on this TCP port\n"
     "                           (0: the system picks one); \"tcp port: N\" is then\n"
     "                           the first line of output\n"
@@ -43,7 +54,8 @@ const char* const kUsage =
     "\"requests: N\" too (with --source link only the requests). Ends on Ctrl+C.\n"
     "\n"
     "Data server on the simulator PC, for a panel on another PC:\n"
-    "  engine-sim --source link --tcp 8000 --listen 0.0.0.0\n";
+    "  engine-sim --source link --tcp 8000 --listen 0.0.0.0\n"
+    "  engine-sim --source xplane --tcp 8000 --listen 0.0.0.0\n";
 
 namespace {
 
@@ -98,6 +110,7 @@ struct SourceKind {
 };
 constexpr SourceKind kSourceKinds[] = {
     {"link", ParseLinkSource},
+    {"xplane", ParseXPlaneSource},
 };
 
 // The choice --source text names; nothing, with an error text, for a name

@@ -64,5 +64,7 @@ std::unique_ptr<Source> MakeScenarioSource(double speed);
 std::unique_ptr<Source> MakeFixedSource(const panel::EngineReadings& readings);
 //   --source link, link_source.cpp: the simulator through this host's link client.
 std::optional<SourceChoice> ParseLinkSource(const std::optional<std::string>& argument, std::string& error);
+//   --source xplane[=HOST[:PORT]], xplane_source.cpp: X-Plane over its UDP dataref interface.
+std::optional<SourceChoice> ParseXPlaneSource(const std::optional<std::string>& argument, std::string& error);
 
 }  // namespace engine_sim
