@@ -32,8 +32,8 @@ class XPlaneStandIn {
   void Start();
   // Changes one value; the next period sends it.
   void Set(const std::string& name, float value);
-  // When the first datagram carrying the value of the latest Set left, or
-  // nothing while it has not.
+  // When the first period carrying the value of the latest Set had been
+  // sent (its datagrams all out), or nothing while it has not.
   std::optional<Clock::time_point> SetSentAt() const;
   // Subscriptions held now (frequency above 0), over every subscriber.
   std::size_t Subscriptions() const;
