@@ -155,4 +155,11 @@ std::size_t XPlaneStandIn::Subscriptions() const {
   return count;
 }
 
+std::vector<std::uint16_t> XPlaneStandIn::SubscriberPorts() const {
+  const std::scoped_lock lock(state_->mutex);
+  std::vector<std::uint16_t> ports;
+  for (const auto& [address, subscriber] : state_->subscribers) ports.push_back(address.second);
+  return ports;
+}
+
 }  // namespace panel::test

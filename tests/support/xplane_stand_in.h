@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace panel::test {
 
@@ -37,6 +38,8 @@ class XPlaneStandIn {
   std::optional<Clock::time_point> SetSentAt() const;
   // Subscriptions held now (frequency above 0), over every subscriber.
   std::size_t Subscriptions() const;
+  // The ports its subscribers sent from (all on 127.0.0.1).
+  std::vector<std::uint16_t> SubscriberPorts() const;
 
   struct State;
 

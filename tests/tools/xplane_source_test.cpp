@@ -1,14 +1,16 @@
 // engine-sim --source xplane against the X-Plane stand-in: the converted
 // values over this host's link, zeros within 2 s of X-Plane going away, the
-// values again within 2 s of it coming back, and its subscriptions ended
-// at exit.
+// values again within 2 s of it coming back, its subscriptions ended at
+// exit, and answers from anyone but X-Plane ignored.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <thread>
 
+#include "data/link_block.h"
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "net/NxTcpIpcUdp_0.h"
@@ -16,6 +18,8 @@
 #include "tests/support/engine_sim_process.h"
 #include "tests/support/xplane_stand_in.h"
 #include "tools/engine_sim/link_source.h"
+#include "tools/engine_sim/udp_socket.h"
+#include "tools/engine_sim/xplane_protocol.h"
 
 namespace engine_sim {
 namespace {
@@ -104,6 +108,34 @@ TEST_F(XPlaneSourceTest, ExchangesCountTheDatagramsReceived) {
   }
   EXPECT_GT(last, 60u) << "after at least two seconds of answers";
   xplane.Stop();
+  EXPECT_EQ(sim.Stop(5s), 0);
+}
+
+TEST_F(XPlaneSourceTest, AnswersFromAnyOtherAddressAreIgnored) {
+  panel::test::XPlaneStandIn xplane(kXPlaneValues);
+  panel::test::ChildProcess sim = StartEngineSim(xplane.Port());
+  ASSERT_TRUE(TimeUntil(Served, 10s));
+  const std::vector<std::uint16_t> ports = xplane.SubscriberPorts();
+  ASSERT_EQ(ports.size(), 1u) << "engine-sim's one port";
+  xplane.Stop();
+  ASSERT_TRUE(TimeUntil(Zeros, 5s));
+
+  // Another program on this PC answers in X-Plane's place, from its own port.
+  std::string error;
+  const auto impostor = UdpSocket::Open(kLoopbackIp, 0, error);
+  ASSERT_TRUE(impostor) << error;
+  std::vector<std::byte> answer(5 + 2 * 8);
+  std::memcpy(answer.data(), "RREF,", 5);
+  const float torque = 2125, torqueMax = 2500;
+  panel::PutU32(answer.data() + 5, kTorque1);
+  std::memcpy(answer.data() + 9, &torque, 4);
+  panel::PutU32(answer.data() + 13, kTorqueMax);
+  std::memcpy(answer.data() + 17, &torqueMax, 4);
+  for (int i = 0; i < 75; ++i) {
+    impostor->Send(UdpAddress{kLoopbackIp, ports[0]}, answer);
+    std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(link_source_.Readings().Torque1, 0) << "after " << i + 1 << " answers from another port";
+  }
   EXPECT_EQ(sim.Stop(5s), 0);
 }
 
