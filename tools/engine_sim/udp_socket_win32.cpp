@@ -47,7 +47,9 @@ std::unique_ptr<UdpSocket> UdpSocket::Open(std::uint32_t ip, std::uint16_t port,
   auto handle = std::make_unique<Handle>(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
   sockaddr_in address = SocketAddress({ip, port});
   int length = sizeof address;
+  // Not handed down to programs started later, which would hold the port.
   if (handle->socket == INVALID_SOCKET ||
+      !SetHandleInformation(reinterpret_cast<HANDLE>(handle->socket), HANDLE_FLAG_INHERIT, 0) ||
       bind(handle->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       getsockname(handle->socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     error = "cannot open a UDP socket (WinSock error " + std::to_string(WSAGetLastError()) + ")";
