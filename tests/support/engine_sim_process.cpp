@@ -4,7 +4,9 @@
 
 #include <regex>
 
+#include "data/link_client.h"
 #include "data/link_endpoint.h"
+#include "tests/support/environment.h"
 
 namespace panel::test {
 
@@ -19,6 +21,16 @@ std::string UniqueLinkName() {
   const auto* test = testing::UnitTest::GetInstance()->current_test_info();
   return std::string("engine-panel-test-") + test->name() + "-" +
          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+void OwnLinkTest::SetUp() {
+  LinkClose();
+  SetEnvironment(kLinkEndpointVariable, link_);
+}
+
+void OwnLinkTest::TearDown() {
+  LinkClose();
+  SetEnvironment(kLinkEndpointVariable, "");
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // link with fixed values, and what it reports.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -20,6 +22,16 @@ extern const EngineReadings kEngineSimFixedReadings;
 
 // A link name no other test uses, from the running test's name and the time.
 std::string UniqueLinkName();
+
+// A test whose link client talks on a link name of its own, closed before
+// and after the test.
+class OwnLinkTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  const std::string link_ = UniqueLinkName();
+};
 
 class EngineSimProcess {
  public:

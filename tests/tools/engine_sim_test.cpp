@@ -3,7 +3,9 @@
 
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "data/sim_offsets.h"
 #include "tools/engine_sim/options.h"
@@ -48,10 +50,45 @@ TEST(EngineSimOptions, BadArgumentsSayWhat) {
       {{"--records", "64"}, "--records: \"64\" is neither 32 nor both"},
       {{"--source", "link", "--tcp", "0", "--records", "32"},
        "--source link serves no link of its own: --records does not apply"},
+      {{"--source", "bogus"}, "--source: \"bogus\" is not one of model, link, xplane"},
+      {{"--source", "model=1"}, "--source: \"model=1\" is not one of model, link, xplane"},
+      {{"--source", "link"}, "--source link needs --tcp"},
+      {{"--source", "link=x", "--tcp", "0"}, "--source link takes no \"=x\""},
+      {{"--fixed", "NH1=1", "--source", "link", "--tcp", "0"}, "--source link takes no --fixed values"},
+      {{"--source", "xplane", "--fixed", "NH1=1"}, "--source xplane takes no --fixed values"},
+      {{"--source", "xplane=host:0"}, "--source xplane: \"0\" is not a port number (1 to 65535)"},
+      {{"--source", "xplane=host:65536"}, "--source xplane: \"65536\" is not a port number (1 to 65535)"},
+      {{"--source", "xplane=host:"}, "--source xplane: \"\" is not a port number (1 to 65535)"},
+      {{"--source", "xplane=:49000"}, "--source xplane: \":49000\" names no host"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.front();
   }
+}
+
+TEST(EngineSimOptions, TheModelIsTheScenarioOrTheFixedValues) {
+  std::string error;
+  const ParsedOptions fixed = ParseOptions({"--fixed", "NH1=96.5", "--source", "model"});
+  ASSERT_TRUE(fixed.error.empty()) << fixed.error;
+  const auto fixedSource = fixed.options.source.make(error);
+  ASSERT_TRUE(fixedSource);
+  EXPECT_EQ(fixedSource->Readings().NH1, 96.5);
+  EXPECT_EQ(fixedSource->Value(ValueRequest{panel::kEngineFields[6].offset, 8, 2}), 96.5) << "NH1 over the data server";
+  EXPECT_TRUE(fixedSource->ServesLink());
+
+  // At 1000 times the speed the scenario has started an engine within 50 ms.
+  const auto scenario = ParseOptions({"--speed", "1000"}).options.source.make(error);
+  ASSERT_TRUE(scenario);
+  bool moved = false;
+  for (int i = 0; i < 50 && !moved; ++i) {
+    moved = scenario->Readings().NH1 > 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(moved) << "NH1 stayed " << scenario->Readings().NH1;
+
+  const ParsedOptions link = ParseOptions({"--source", "link", "--tcp", "0"});
+  ASSERT_TRUE(link.error.empty()) << link.error;
+  EXPECT_FALSE(link.options.source.servesLink);
 }
 
 double DoubleAt(const panel::EngineReadings& readings, std::uint32_t offset) {

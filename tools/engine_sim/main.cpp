@@ -1,7 +1,8 @@
 // engine-sim: the simulator stand-in. Serves the engine panel's simulator
-// link on this computer from the engine model or from fixed values, and with
-// --tcp the panel's network mode as its data server; with --source link it
-// is the data server of the real simulator on this PC.
+// link on this computer from the chosen source (the scenario, --fixed values,
+// a simulator reached otherwise), and with --tcp the panel's network mode as
+// its data server; with --source link it is the data server of the real
+// simulator on this PC.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,11 +11,9 @@
 #include "data/decimal_separator.h"
 #include "net/NxTcpIpcUdp_0.h"
 #include "tools/engine_sim/link_server.h"
-#include "tools/engine_sim/linked_values.h"
+#include "tools/engine_sim/options.h"
 #include "tools/engine_sim/stop_wait.h"
 #include "tools/engine_sim/tcp_server.h"
-#include "tools/engine_sim/options.h"
-#include "tools/engine_sim/sim_values.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,18 +27,18 @@ int main(int argc, char** argv) {
     std::fputs(engine_sim::kUsage, stdout);
     return 0;
   }
-  engine_sim::SimValues values =
-      options.fixed ? engine_sim::SimValues(*options.fixed) : engine_sim::SimValues(options.speed);
-  engine_sim::ModelValues modelValues(values);
-  engine_sim::LinkedValues linkedValues;
-  engine_sim::ValueProvider& served =
-      options.sourceLink ? static_cast<engine_sim::ValueProvider&>(linkedValues) : modelValues;
+  // Sources and the data server may both need sockets.
+  panel::StartWinSock();
+  std::string error;
+  const std::unique_ptr<engine_sim::Source> source = options.source.make(error);
+  if (!source) {
+    std::fprintf(stderr, "engine-sim: %s\n", error.c_str());
+    return 1;
+  }
   std::unique_ptr<engine_sim::TcpServer> tcp;
   if (options.tcp) {
-    panel::StartWinSock();
-    std::string error;
     tcp = engine_sim::TcpServer::Listen(*options.tcp, options.tcp->separator.value_or(panel::UserDecimalSeparator()),
-                                        served, error);
+                                        *source, error);
     if (!tcp) {
       std::fprintf(stderr, "engine-sim: %s\n", error.c_str());
       return 1;
@@ -51,7 +50,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     tcp->Start();
   };
-  if (options.sourceLink) return engine_sim::ServeUntilStopped(startServing);
+  if (!source->ServesLink()) return engine_sim::ServeUntilStopped(startServing);
   startServing();
-  return engine_sim::RunLinkServer(values, options.readForms);
+  return engine_sim::RunLinkServer(*source, options.readForms);
 }

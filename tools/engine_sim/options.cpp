@@ -9,7 +9,8 @@
 namespace engine_sim {
 
 const char* const kUsage =
-    "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...] [--source model|link]\n"
+    "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...]\n"
+    "                  [--source model|link|xplane[=HOST[:PORT]]]\n"
     "                  [--records 32|both]\n"
     "                  [--tcp PORT [--listen ADDRESS] [--separator C] [--delay-ms MS]\n"
     "                  [--split-ms MS] [--close-after N]]\n"
@@ -33,6 +34,16 @@ const char* const kUsage =
     "                           (default), or 32 for the 32-bit form only, as\n"
     "                           older interface modules: a block with a 64-bit\n"
     "                           read (id 4) is then refused as a whole\n"
+    "  --source xplane[=HOST[:PORT]]\n"
+    "                           take the values from X-Plane 11 or 12 over its\n"
+    "                           UDP interface (default 127.0.0.1:49000) and\n"
+    "                           serve them on the link of this computer and\n"
+    "                           with --tcp; nothing to set up in X-Plane (let\n"
+    "                           UDP through the firewalls when it runs on\n"
+    "                           another PC). Every value is 0 while X-Plane\n"
+    "                           sends nothing for 1 s; it is picked up again\n"
+    "                           within 2 s of starting. \"exchanges: N\" then\n"
+    "                           counts the datagrams taken from X-Plane\n"
     "  --tcp PORT               also be the panel's data server on this TCP port\n"
     "                           (0: the system picks one); \"tcp port: N\" is then\n"
     "                           the first line of output\n"
@@ -48,7 +59,8 @@ const char* const kUsage =
     "\"requests: N\" too (with --source link only the requests). Ends on Ctrl+C.\n"
     "\n"
     "Data server on the simulator PC, for a panel on another PC:\n"
-    "  engine-sim --source link --tcp 8000 --listen 0.0.0.0\n";
+    "  engine-sim --source link --tcp 8000 --listen 0.0.0.0\n"
+    "  engine-sim --source xplane --tcp 8000 --listen 0.0.0.0\n";
 
 namespace {
 
@@ -94,6 +106,33 @@ bool ParseTcpOption(const std::string& name, const std::string& value, TcpOption
   if (name == "--delay-ms") tcp.delayMs = static_cast<int>(*number);
   if (name == "--close-after") tcp.closeAfter = *number;
   return true;
+}
+
+// --source NAME[=ARGUMENT], beside the model (the scenario, or --fixed).
+struct SourceKind {
+  const char* name;
+  SourceParser parse;
+};
+constexpr SourceKind kSourceKinds[] = {
+    {"link", ParseLinkSource},
+    {"xplane", ParseXPlaneSource},
+};
+
+// The choice --source text names; nothing, with an error text, for a name
+// no source has or an argument it does not take.
+std::optional<SourceChoice> ParseSource(const std::string& text, std::string& name, std::string& error) {
+  const std::size_t equals = text.find('=');
+  name = text.substr(0, equals);
+  const std::optional<std::string> argument =
+      equals == std::string::npos ? std::nullopt : std::optional(text.substr(equals + 1));
+  if (name == "model" && !argument) return SourceChoice{};
+  std::string known = "model";
+  for (const SourceKind& kind : kSourceKinds) {
+    if (name == kind.name) return kind.parse(argument, error);
+    known += std::string(", ") + kind.name;
+  }
+  error = "--source: \"" + text + "\" is not one of " + known;
+  return std::nullopt;
 }
 
 bool IsTcpOption(const std::string& arg) {
@@ -161,11 +200,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       parsed.options.fixed = ParseFixedValues(args[++i], parsed.error);
       if (!parsed.options.fixed) return parsed;
     } else if (arg == "--source") {
-      if (args[++i] != "model" && args[i] != "link") {
-        parsed.error = "--source: \"" + args[i] + "\" is neither model nor link";
-        return parsed;
-      }
-      parsed.options.sourceLink = args[i] == "link";
+      auto choice = ParseSource(args[++i], parsed.options.sourceName, parsed.error);
+      if (!choice) return parsed;
+      parsed.options.source = std::move(*choice);
     } else if (arg == "--records") {
       if (args[++i] != "32" && args[i] != "both") {
         parsed.error = "--records: \"" + args[i] + "\" is neither 32 nor both";
@@ -193,17 +230,23 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     parsed.error = tcpOnly + " needs --tcp";
     return parsed;
   }
-  if (parsed.options.sourceLink && !tcpGiven) {
-    parsed.error = "--source link needs --tcp";
+  Options& options = parsed.options;
+  if (!options.source.servesLink && !tcpGiven) {
+    parsed.error = "--source " + options.sourceName + " needs --tcp";
     return parsed;
   }
-  if (parsed.options.sourceLink && recordsGiven) {
-    parsed.error = "--source link serves no link of its own: --records does not apply";
+  if (!options.source.servesLink && recordsGiven) {
+    parsed.error = "--source " + options.sourceName + " serves no link of its own: --records does not apply";
     return parsed;
   }
-  if (parsed.options.sourceLink && parsed.options.fixed) {
-    parsed.error = "--source link takes no --fixed values";
+  if (options.sourceName != "model" && options.fixed) {
+    parsed.error = "--source " + options.sourceName + " takes no --fixed values";
     return parsed;
+  }
+  if (options.sourceName == "model") {
+    options.source.make = [speed = options.speed, fixed = options.fixed](std::string&) {
+      return fixed ? MakeFixedSource(*fixed) : MakeScenarioSource(speed);
+    };
   }
   if (tcpGiven) parsed.options.tcp = tcp;
   return parsed;

@@ -8,6 +8,7 @@
 
 #include "data/engine_readings.h"
 #include "data/link_block.h"
+#include "tools/engine_sim/source.h"
 
 namespace engine_sim {
 
@@ -25,7 +26,8 @@ struct Options {
   bool help = false;
   double speed = 1.0;                            // scenario seconds per real second, > 0
   std::optional<panel::EngineReadings> fixed;    // constant values instead of the scenario
-  bool sourceLink = false;                       // values from the simulator, served over tcp only
+  std::string sourceName = "model";              // as --source named it
+  SourceChoice source;                           // what main makes: for model the scenario or --fixed
   panel::ReadForms readForms = panel::ReadForms::Both;  // read records the link server takes
   std::optional<TcpOptions> tcp;                 // serve network mode too
 };
@@ -37,7 +39,9 @@ struct ParsedOptions {
 
 // Parses the arguments after the program name. An unknown option, a missing
 // or bad value, a name --fixed does not know, a data-server option without
-// --tcp, or --records with --source link (no link server) gives an error text.
+// --tcp, a source that serves no link without --tcp, --fixed with another
+// source than the model, or --records with a source that serves no link
+// gives an error text.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 // Parses "NAME=VALUE,..." (NAME: an engine reading's field name, VALUE a

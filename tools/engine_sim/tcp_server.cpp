@@ -77,12 +77,12 @@ bool WouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
 }  // namespace
 
 struct TcpServer::State {
-  State(const TcpOptions& options, char separator, ValueProvider& values)
+  State(const TcpOptions& options, char separator, Source& values)
       : options(options), separator(separator), values(values) {}
 
   TcpOptions options;
   char separator;
-  ValueProvider& values;
+  Source& values;
   Socket listener;
   std::uint16_t port = 0;
   std::list<Connection> connections;
@@ -211,7 +211,7 @@ TcpServer::~TcpServer() {
   }
 }
 
-std::unique_ptr<TcpServer> TcpServer::Listen(const TcpOptions& options, char separator, ValueProvider& values,
+std::unique_ptr<TcpServer> TcpServer::Listen(const TcpOptions& options, char separator, Source& values,
                                              std::string& error) {
   auto state = std::make_unique<State>(options, separator, values);
   sockaddr_in address{};

@@ -1,0 +1,165 @@
+#include "tests/support/xplane_stand_in.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "data/link_block.h"
+#include "tools/engine_sim/background_thread.h"
+#include "tools/engine_sim/udp_socket.h"
+
+namespace panel::test {
+
+using engine_sim::UdpAddress;
+using engine_sim::UdpSocket;
+
+namespace {
+
+constexpr std::size_t kRequestSize = 413;
+constexpr std::size_t kNameSize = 400;
+// Pairs per answer: fewer than engine-sim subscribes to, so that a period
+// takes more than one datagram.
+constexpr std::size_t kPairsPerDatagram = 8;
+constexpr std::chrono::milliseconds kTick{1};
+
+struct Subscriber {
+  std::map<std::uint32_t, std::string> names;  // by index
+  std::uint32_t frequency = 0;                 // the highest of its subscriptions
+  XPlaneStandIn::Clock::time_point next;
+};
+
+}  // namespace
+
+struct XPlaneStandIn::State {
+  std::uint16_t port = 0;
+  mutable std::mutex mutex;
+  std::map<std::string, float> values;
+  std::map<std::pair<std::uint32_t, std::uint16_t>, Subscriber> subscribers;
+  std::optional<Clock::time_point> setSentAt;
+  bool setPending = false;
+  std::unique_ptr<UdpSocket> socket;
+  std::jthread thread;
+
+  void Open() {
+    std::string error;
+    socket = UdpSocket::Open(engine_sim::kLoopbackIp, port, error);
+    if (!socket) throw std::runtime_error("X-Plane stand-in: " + error);
+    port = socket->Port();
+    thread = engine_sim::StartBackgroundThread([this](const std::stop_token& stop) { Run(stop); });
+  }
+
+  void Close() {
+    if (thread.joinable()) {
+      thread.request_stop();
+      thread.join();
+    }
+    socket.reset();
+    const std::scoped_lock lock(mutex);
+    subscribers.clear();
+  }
+
+  void Run(const std::stop_token& stop) {
+    std::array<std::byte, 1024> buffer;
+    while (!stop.stop_requested()) {
+      UdpAddress from;
+      if (const auto length = socket->Receive(buffer, from, kTick)) Subscribe(std::span(buffer).first(*length), from);
+      SendDue();
+    }
+  }
+
+  void Subscribe(std::span<const std::byte> request, const UdpAddress& from) {
+    if (request.size() != kRequestSize || std::memcmp(request.data(), "RREF", 5) != 0) return;
+    const std::uint32_t frequency = GetU32(request.data() + 5);
+    const std::uint32_t index = GetU32(request.data() + 9);
+    std::string name(reinterpret_cast<const char*>(request.data() + 13), kNameSize);
+    name.resize(std::strlen(name.c_str()));
+    const std::scoped_lock lock(mutex);
+    Subscriber& subscriber = subscribers[{from.ip, from.port}];
+    if (frequency == 0) {
+      subscriber.names.erase(index);
+    } else {
+      subscriber.names[index] = name;
+      subscriber.frequency = std::max(subscriber.frequency, frequency);
+    }
+    if (subscriber.names.empty()) subscribers.erase({from.ip, from.port});
+  }
+
+  void SendDue() {
+    const Clock::time_point now = Clock::now();
+    const std::scoped_lock lock(mutex);
+    for (auto& [address, subscriber] : subscribers) {
+      if (now < subscriber.next) continue;
+      subscriber.next = now + std::chrono::microseconds(1'000'000 / subscriber.frequency);
+      std::vector<std::byte> datagram;
+      const auto flush = [&] {
+        if (datagram.size() <= 5) return;
+        socket->Send(UdpAddress{address.first, address.second}, datagram);
+        datagram.clear();
+      };
+      for (const auto& [index, name] : subscriber.names) {
+        if (datagram.empty()) {
+          datagram.resize(5);
+          std::memcpy(datagram.data(), "RREF,", 5);
+        }
+        const auto value = values.find(name);
+        const float number = value == values.end() ? 0.0f : value->second;
+        datagram.resize(datagram.size() + 8);
+        PutU32(datagram.data() + datagram.size() - 8, index);
+        std::memcpy(datagram.data() + datagram.size() - 4, &number, 4);
+        if ((datagram.size() - 5) / 8 == kPairsPerDatagram) flush();
+      }
+      flush();
+      if (setPending) {
+        setPending = false;
+        setSentAt = Clock::now();
+      }
+    }
+  }
+};
+
+XPlaneStandIn::XPlaneStandIn(const std::map<std::string, float>& values, std::uint16_t port)
+    : state_(std::make_unique<State>()) {
+  state_->values = values;
+  state_->port = port;
+  state_->Open();
+}
+
+XPlaneStandIn::~XPlaneStandIn() { state_->Close(); }
+
+std::uint16_t XPlaneStandIn::Port() const { return state_->port; }
+
+void XPlaneStandIn::Stop() { state_->Close(); }
+
+void XPlaneStandIn::Start() { state_->Open(); }
+
+void XPlaneStandIn::Set(const std::string& name, float value) {
+  const std::scoped_lock lock(state_->mutex);
+  state_->values[name] = value;
+  state_->setPending = true;
+  state_->setSentAt.reset();
+}
+
+std::optional<XPlaneStandIn::Clock::time_point> XPlaneStandIn::SetSentAt() const {
+  const std::scoped_lock lock(state_->mutex);
+  return state_->setSentAt;
+}
+
+std::size_t XPlaneStandIn::Subscriptions() const {
+  const std::scoped_lock lock(state_->mutex);
+  std::size_t count = 0;
+  for (const auto& [address, subscriber] : state_->subscribers) count += subscriber.names.size();
+  return count;
+}
+
+std::vector<std::uint16_t> XPlaneStandIn::SubscriberPorts() const {
+  const std::scoped_lock lock(state_->mutex);
+  std::vector<std::uint16_t> ports;
+  for (const auto& [address, subscriber] : state_->subscribers) ports.push_back(address.second);
+  return ports;
+}
+
+}  // namespace panel::test

@@ -1,0 +1,184 @@
+// X-Plane's UDP dataref interface as pure code: subscriptions, answers (good
+// and malformed, read from exactly their own bytes), the conversions to the
+// panel's raw units, and when X-Plane counts as gone.
+#include "tools/engine_sim/xplane_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "data/link_block.h"
+
+namespace engine_sim {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+std::vector<std::byte> Answer(const char* header, const std::vector<std::pair<std::uint32_t, float>>& pairs) {
+  std::vector<std::byte> bytes(5);
+  std::memcpy(bytes.data(), header, 5);
+  for (const auto& [index, value] : pairs) {
+    bytes.resize(bytes.size() + 8);
+    panel::PutU32(bytes.data() + bytes.size() - 8, index);
+    panel::PutU32(bytes.data() + bytes.size() - 4, std::bit_cast<std::uint32_t>(value));
+  }
+  return bytes;
+}
+
+TEST(XPlaneSubscription, LayoutOfTheRequest) {
+  const Subscription datagram = SubscriptionDatagram(kPropRpm2, 30);
+  ASSERT_EQ(datagram.size(), 413u);
+  EXPECT_EQ(std::memcmp(datagram.data(), "RREF\0", 5), 0);
+  EXPECT_EQ(panel::GetU32(datagram.data() + 5), 30u) << "frequency";
+  EXPECT_EQ(panel::GetU32(datagram.data() + 9), static_cast<std::uint32_t>(kPropRpm2)) << "index";
+  const std::string name = "sim/cockpit2/engine/indicators/prop_speed_rpm[1]";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(datagram.data() + 13)), name);
+  for (std::size_t i = 13 + name.size(); i < datagram.size(); ++i) {
+    ASSERT_EQ(datagram[i], std::byte{0}) << "padding at byte " << i;
+  }
+  EXPECT_EQ(panel::GetU32(SubscriptionDatagram(kTorqueMax, 0).data() + 5), 0u) << "frequency 0 ends it";
+}
+
+TEST(XPlaneAnswer, PairsOfEitherHeaderAreTakenUnknownIndicesSkipped) {
+  for (const char* header : {"RREF,", "RREFO"}) {
+    XPlaneValues values{};
+    values[kItt2] = 5;
+    EXPECT_TRUE(TakeAnswer(Answer(header, {{kTorque1, 1500}, {99, 7}, {kN2Engine2, 88.5f}}), values)) << header;
+    EXPECT_EQ(values[kTorque1], 1500) << header;
+    EXPECT_EQ(values[kN2Engine2], 88.5f) << header;
+    EXPECT_EQ(values[kItt2], 5) << header << ": a dataref not in this datagram keeps its value";
+  }
+}
+
+TEST(XPlaneAnswer, MalformedDatagramsChangeNothingAndNothingOutsideIsRead) {
+  const std::vector<std::byte> good = Answer("RREF,", {{kTorque1, 1500}, {kTorque2, 1600}});
+  std::vector<std::byte> otherTag = good;
+  otherTag[0] = std::byte{'D'};
+  const struct {
+    const char* what;
+    std::vector<std::byte> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"header only", Answer("RREF,", {})},
+      {"half a pair", std::vector<std::byte>(good.begin(), good.begin() + 9)},
+      {"a pair and 3 bytes", std::vector<std::byte>(good.begin(), good.end() - 5)},
+      {"another header", otherTag},
+      {"a DATA datagram", Answer("DATA*", {{kTorque1, 1500}})},
+  };
+  for (const auto& c : cases) {
+    // Guard bytes after the datagram would make a whole pair for index 0.
+    std::vector<std::byte> area = c.bytes;
+    const std::vector<std::byte> guard = Answer("RREF,", {{kTorque1, 9999}, {kTorque1, 9999}});
+    area.insert(area.end(), guard.begin() + 5, guard.end());
+    XPlaneValues values{};
+    values[kTorque1] = 42;
+    EXPECT_FALSE(TakeAnswer(std::span(area).first(c.bytes.size()), values)) << c.what;
+    EXPECT_EQ(values[kTorque1], 42) << c.what;
+  }
+  // A good datagram with the same guard bytes after it: only its own pairs count.
+  std::vector<std::byte> area = good;
+  const std::vector<std::byte> guard = Answer("RREF,", {{kTorque1, 9999}});
+  area.insert(area.end(), guard.begin() + 5, guard.end());
+  XPlaneValues values{};
+  EXPECT_TRUE(TakeAnswer(std::span(area).first(good.size()), values));
+  EXPECT_EQ(values[kTorque1], 1500);
+}
+
+TEST(XPlaneConversion, ToThePanelsRawUnits) {
+  // 2000 rpm is the redline of 2000 x 2 pi / 60 rad/s.
+  const float redline = static_cast<float>(2000 * 2 * std::numbers::pi / 60);
+  const double redlineRpm = double{redline} * 60 / (2 * std::numbers::pi);
+  const struct {
+    const char* what;
+    float torque, torqueMax, rpm, propRedline, ittC, n1, n2;
+    double Torque, PropRPM, ITT, NH, NL;
+  } cases[] = {
+      {"cruise", 2125, 2500, 1800, redline, 700, 95.5f, 96.25f, 0.85, 1800 / redlineRpm, (700 + 273.15) * 1.8, 95.5,
+       96.25},
+      {"engine off, cold", 0, 2500, 0, redline, -20, 0, 0, 0, 0, (-20 + 273.15) * 1.8, 0, 0},
+      {"zero scales", 1000, 0, 1000, 0, 0, 10, 20, 0, 0, 273.15 * 1.8, 10, 20},
+      {"negative scales", 1000, -5, 1000, -1, 0, 10, 20, 0, 0, 273.15 * 1.8, 10, 20},
+      {"scales not finite", 1000, kNaN, 1000, kInf, 0, 10, 20, 0, 0, 273.15 * 1.8, 10, 20},
+      {"values not finite", kNaN, 2500, kInf, redline, kNaN, -kInf, kNaN, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    XPlaneValues values{};
+    for (auto [dataref, value] : {std::pair{kTorque1, c.torque}, {kTorque2, c.torque}, {kTorqueMax, c.torqueMax},
+                                  {kPropRpm1, c.rpm}, {kPropRpm2, c.rpm}, {kPropRedline, c.propRedline},
+                                  {kItt1, c.ittC}, {kItt2, c.ittC}, {kN1Engine1, c.n1}, {kN1Engine2, c.n1},
+                                  {kN2Engine1, c.n2}, {kN2Engine2, c.n2}}) {
+      values[dataref] = value;
+    }
+    const panel::EngineReadings r = ConvertXPlaneValues(values);
+    EXPECT_DOUBLE_EQ(r.Torque1, c.Torque) << c.what;
+    EXPECT_DOUBLE_EQ(r.Torque2, c.Torque) << c.what;
+    EXPECT_DOUBLE_EQ(r.PropRPM1, c.PropRPM) << c.what;
+    EXPECT_DOUBLE_EQ(r.PropRPM2, c.PropRPM) << c.what;
+    EXPECT_DOUBLE_EQ(r.ITT1, c.ITT) << c.what;
+    EXPECT_DOUBLE_EQ(r.ITT2, c.ITT) << c.what;
+    EXPECT_EQ(r.NH1, c.NH) << c.what;
+    EXPECT_EQ(r.NH2, c.NH) << c.what;
+    EXPECT_EQ(r.NL1, c.NL) << c.what;
+    EXPECT_EQ(r.NL2, c.NL) << c.what;
+  }
+}
+
+TEST(XPlaneConversion, EachEngineFromItsOwnDatarefs) {
+  XPlaneValues values{};
+  values[kTorqueMax] = 1000;
+  values[kPropRedline] = static_cast<float>(2 * std::numbers::pi);  // 60 rpm
+  values[kTorque1] = 100;
+  values[kTorque2] = 200;
+  values[kPropRpm1] = 30;
+  values[kPropRpm2] = 45;
+  values[kN1Engine1] = 1;
+  values[kN2Engine1] = 2;
+  values[kN1Engine2] = 3;
+  values[kN2Engine2] = 4;
+  const panel::EngineReadings r = ConvertXPlaneValues(values);
+  EXPECT_DOUBLE_EQ(r.Torque1, 0.1);
+  EXPECT_DOUBLE_EQ(r.Torque2, 0.2);
+  EXPECT_NEAR(r.PropRPM1, 0.5, 1e-6);
+  EXPECT_NEAR(r.PropRPM2, 0.75, 1e-6);
+  EXPECT_EQ(r.NH1, 1);
+  EXPECT_EQ(r.NL1, 2);
+  EXPECT_EQ(r.NH2, 3);
+  EXPECT_EQ(r.NL2, 4);
+}
+
+TEST(XPlaneFeed, GoneAfterASecondWithoutAnswersResubscribingOncePerSecond) {
+  const XPlaneFeed::Clock::time_point start{};
+  XPlaneFeed feed;
+  EXPECT_TRUE(feed.SubscriptionsDue(start)) << "at the first call";
+  EXPECT_FALSE(feed.SubscriptionsDue(start + 999ms));
+  EXPECT_EQ(feed.Readings(start).NH1, 0) << "before any answer";
+  EXPECT_TRUE(feed.SubscriptionsDue(start + 1s)) << "no answer within a second";
+
+  const auto t = start + 1500ms;
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kN1Engine1, 96.5f}, {kN2Engine2, 60}}), t));
+  EXPECT_EQ(feed.Readings(t + 999ms).NH1, 96.5);
+  EXPECT_FALSE(feed.SubscriptionsDue(t + 999ms)) << "X-Plane answers";
+  EXPECT_FALSE(feed.Take(Answer("RREF,", {}), t + 999ms)) << "a refused datagram keeps nothing alive";
+  EXPECT_EQ(feed.Readings(t + 1s).NH1, 0) << "gone a second after the last answer";
+  EXPECT_TRUE(feed.SubscriptionsDue(t + 1s));
+  EXPECT_FALSE(feed.SubscriptionsDue(t + 1999ms));
+  EXPECT_TRUE(feed.SubscriptionsDue(t + 2s));
+
+  // Back: only the datarefs of the new answer, nothing of the earlier run.
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kN1Engine1, 50}}), t + 2100ms));
+  EXPECT_EQ(feed.Readings(t + 2100ms).NH1, 50);
+  EXPECT_EQ(feed.Readings(t + 2100ms).NL2, 0) << "NL2 of the earlier run";
+  EXPECT_EQ(feed.Answers(), 2u);
+}
+
+}  // namespace
+}  // namespace engine_sim

@@ -1,0 +1,59 @@
+// A UDP socket on IPv4, for engine-sim's X-Plane source and the tests'
+// stand-in for X-Plane. Each host has its own implementation file; on
+// Windows WinSock must have been started.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace engine_sim {
+
+// An IPv4 address and port, both in host byte order.
+struct UdpAddress {
+  std::uint32_t ip = 0;
+  std::uint16_t port = 0;
+  bool operator==(const UdpAddress&) const = default;
+};
+
+inline constexpr std::uint32_t kLoopbackIp = 0x7F000001;  // 127.0.0.1
+inline constexpr std::uint32_t kAnyIp = 0;                 // every interface
+
+// HOST as a dotted IPv4 address or a name the resolver knows; nothing when
+// it is neither.
+std::optional<std::uint32_t> ResolveIPv4(const std::string& host);
+
+class UdpSocket {
+ public:
+  // A socket bound to ip at port (0: a port the system picks). Nothing when
+  // that fails, with the reason in error.
+  static std::unique_ptr<UdpSocket> Open(std::uint32_t ip, std::uint16_t port, std::string& error);
+  // Closes the socket.
+  ~UdpSocket();
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+
+  // The port it is bound to.
+  std::uint16_t Port() const;
+  // Sends one datagram; false when the system refuses it.
+  bool Send(const UdpAddress& to, std::span<const std::byte> datagram);
+  // Waits at most timeout for a datagram and copies it into buffer: its
+  // length, with its sender in from. Nothing on time-out, on an error (on
+  // Windows an earlier datagram's "port unreachable" shows up here), and for
+  // a datagram longer than buffer, which is dropped.
+  std::optional<std::size_t> Receive(std::span<std::byte> buffer, UdpAddress& from,
+                                     std::chrono::milliseconds timeout);
+
+  // Made by Open only.
+  struct Handle;
+  explicit UdpSocket(std::unique_ptr<Handle> handle);
+
+ private:
+  std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace engine_sim

@@ -1,0 +1,87 @@
+// UDP over WinSock.
+#include <cstring>
+
+#include "tools/engine_sim/udp_socket.h"
+#include "win32_api.h"
+
+namespace engine_sim {
+
+struct UdpSocket::Handle {
+  explicit Handle(SOCKET socket) : socket(socket) {}
+  ~Handle() {
+    if (socket != INVALID_SOCKET) closesocket(socket);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  SOCKET socket;
+  std::uint16_t port = 0;
+};
+
+namespace {
+
+sockaddr_in SocketAddress(const UdpAddress& address) {
+  sockaddr_in out{};
+  out.sin_family = AF_INET;
+  out.sin_addr.s_addr = htonl(address.ip);
+  out.sin_port = htons(address.port);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> ResolveIPv4(const std::string& host) {
+  const unsigned long dotted = inet_addr(host.c_str());
+  if (dotted != INADDR_NONE || host == "255.255.255.255") return ntohl(dotted);
+  const hostent* found = gethostbyname(host.c_str());
+  if (found == nullptr || found->h_addrtype != AF_INET || found->h_addr_list[0] == nullptr) return std::nullopt;
+  in_addr address;
+  std::memcpy(&address, found->h_addr_list[0], sizeof address);
+  return ntohl(address.s_addr);
+}
+
+UdpSocket::UdpSocket(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+
+UdpSocket::~UdpSocket() = default;
+
+std::unique_ptr<UdpSocket> UdpSocket::Open(std::uint32_t ip, std::uint16_t port, std::string& error) {
+  auto handle = std::make_unique<Handle>(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+  sockaddr_in address = SocketAddress({ip, port});
+  int length = sizeof address;
+  // Not handed down to programs started later, which would hold the port.
+  if (handle->socket == INVALID_SOCKET ||
+      !SetHandleInformation(reinterpret_cast<HANDLE>(handle->socket), HANDLE_FLAG_INHERIT, 0) ||
+      bind(handle->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(handle->socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    error = "cannot open a UDP socket (WinSock error " + std::to_string(WSAGetLastError()) + ")";
+    return nullptr;
+  }
+  handle->port = ntohs(address.sin_port);
+  return std::make_unique<UdpSocket>(std::move(handle));
+}
+
+std::uint16_t UdpSocket::Port() const { return handle_->port; }
+
+bool UdpSocket::Send(const UdpAddress& to, std::span<const std::byte> datagram) {
+  const sockaddr_in address = SocketAddress(to);
+  return sendto(handle_->socket, reinterpret_cast<const char*>(datagram.data()), static_cast<int>(datagram.size()), 0,
+                reinterpret_cast<const sockaddr*>(&address), sizeof address) == static_cast<int>(datagram.size());
+}
+
+std::optional<std::size_t> UdpSocket::Receive(std::span<std::byte> buffer, UdpAddress& from,
+                                              std::chrono::milliseconds timeout) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(handle_->socket, &readable);
+  timeval wait{static_cast<long>(timeout.count() / 1000), static_cast<long>(timeout.count() % 1000 * 1000)};
+  if (select(0, &readable, nullptr, nullptr, &wait) <= 0) return std::nullopt;
+  sockaddr_in sender{};
+  int length = sizeof sender;
+  // A longer datagram fails with WSAEMSGSIZE and is gone.
+  const int got = recvfrom(handle_->socket, reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()),
+                           0, reinterpret_cast<sockaddr*>(&sender), &length);
+  if (got < 0) return std::nullopt;
+  from = UdpAddress{ntohl(sender.sin_addr.s_addr), ntohs(sender.sin_port)};
+  return static_cast<std::size_t>(got);
+}
+
+}  // namespace engine_sim
