@@ -4,10 +4,11 @@
 
 namespace panel {
 
-TNxTcpBlockClient::TNxTcpBlockClient() {
-  CountedRef<TNxIpSocket> created = MakeCounted<TNxIpSocket>();
-  SocketObject = created.Get();
-  Socket = created;
+TNxTcpBlockClient::TNxTcpBlockClient() : TNxTcpBlockClient(MakeCounted<TNxIpSocket>()) {}
+
+TNxTcpBlockClient::TNxTcpBlockClient(CountedRef<TNxIpSocket> socket) {
+  SocketObject = socket.Get();
+  Socket = std::move(socket);
   SocketObject->OnDisconnect = [this](TNxIpSocket& sender) {
     if (OnDisconnect) OnDisconnect(sender);
   };

@@ -21,6 +21,9 @@ namespace panel {
 class TNxTcpBlockClient {
  public:
   TNxTcpBlockClient();
+  // A client over a socket of the caller's making (a derived class, say);
+  // the client becomes one of its holders.
+  explicit TNxTcpBlockClient(CountedRef<TNxIpSocket> socket);
   virtual ~TNxTcpBlockClient() = default;
   TNxTcpBlockClient(const TNxTcpBlockClient&) = delete;
   TNxTcpBlockClient& operator=(const TNxTcpBlockClient&) = delete;

@@ -74,24 +74,31 @@ TEST_F(ServerConnectionTest, NoServerGivesTheNotConnectedTitleAndThree) {
   EXPECT_EQ(QueryRemoteValue(8232, "8"), 0.0);
 }
 
-TEST_F(ServerConnectionTest, ABadPortOrAddressIsNotCaught) {
-  Start(NetworkSettings("no-such-service"));
+TEST_F(ServerConnectionTest, ABadPortOrAddressIsNotCaughtAndThePortIsCheckedFirst) {
+  Start(NetworkSettings("8000"));
   UseLan = false;
   ASSERT_TRUE(Open());
   UseLan = true;
-  try {
-    ConnectServer();
-    ADD_FAILURE() << "no error for the port";
-  } catch (const ENxSocketError& error) {
-    EXPECT_EQ(error.Message(), "Invalid port: no-such-service");
-  }
-  PanelSettings.ServerPort = "8000";
-  PanelSettings.ServerAddress = "12345";
-  try {
-    ConnectServer();
-    ADD_FAILURE() << "no error for the address";
-  } catch (const ENxSocketError& error) {
-    EXPECT_EQ(error.Message(), "Invalid address: 12345");
+  const struct {
+    const char* port;
+    const char* address;
+    const char* raised;
+  } cases[] = {
+      {"no-such-service", "127.0.0.1", "Invalid port: no-such-service"},
+      {"8000", "12345", "Invalid address: 12345"},
+      {"no-such-service", "12345", "Invalid port: no-such-service"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("port ") + c.port + ", address " + c.address);
+    PanelSettings.ServerPort = c.port;
+    PanelSettings.ServerAddress = c.address;
+    std::string raised = "(nothing raised)";
+    try {
+      ConnectServer();
+    } catch (const ENxSocketError& error) {
+      raised = error.Message();
+    }
+    EXPECT_EQ(raised, c.raised);
   }
 }
 

@@ -7,10 +7,13 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "data/reply_text.h"
 #include "runtime/exceptions.h"
 #include "tests/data/net_query_fixture.h"
+#include "tests/net/host_faults.h"
+#include "tests/net/probe_socket.h"
 
 namespace panel::test {
 namespace {
@@ -108,8 +111,13 @@ TEST_F(NetQueryTest, BytesAfterTheZeroByteAreIgnored) {
   EXPECT_EQ(QueryRemoteValue(8232, "8"), 4.0) << "the next reply is read afresh";
 }
 
-TEST_F(NetQueryTest, AServerThatAnswersAfterSixSecondsGivesTheValue) {
-  ServerPeer peer = ConnectToListener();
+TEST_F(NetQueryTest, AServerThatAnswersAfterSixSecondsGivesTheValueInTheSecondFiveSecondWait) {
+  auto probe = MakeCounted<ProbeSocket>();
+  NetClient = std::make_unique<TNxTcpBlockClient>(probe);
+  NetClient->SetPort(listener_.PortText());
+  NetClient->SetAddress("127.0.0.1");
+  ASSERT_TRUE(NetClient->Connect());
+  ServerPeer peer = listener_.Accept();
   std::jthread server([&] {
     peer.ReadExactly(9);
     std::this_thread::sleep_for(6s);
@@ -118,6 +126,9 @@ TEST_F(NetQueryTest, AServerThatAnswersAfterSixSecondsGivesTheValue) {
   const auto start = Clock::now();
   EXPECT_EQ(QueryRemoteValue(8232, "8"), 42.5);
   EXPECT_GE(Clock::now() - start, 6s);
+  // Two waits of the query (the first ends empty), then the socket's own
+  // one-second look before it reads.
+  EXPECT_EQ(probe->readableWaits, (std::vector<std::int32_t>{5, 5, 1}));
 }
 
 TEST_F(NetQueryTest, TheServerClosingWhileAQueryWaitsEndsIt) {
@@ -128,6 +139,21 @@ TEST_F(NetQueryTest, TheServerClosingWhileAQueryWaitsEndsIt) {
     peer.Close();
   });
   EXPECT_EQ(QueryErrorMessage<ENxSocketError>(), "No connection established");
+}
+
+TEST_F(NetQueryTest, AFailedReadInTheMiddleOfAQueryEndsItAsALostConnection) {
+  const HostFault fault = RefusedDatagram();
+  if (fault.cannot != nullptr) GTEST_SKIP() << fault.cannot;
+  // The request goes out; the read after it fails, with bytes waiting.
+  auto socket = MakeCounted<TNxIpSocket>();
+  socket->SetHandle(DatagramToAClosedPort(Reply("42.5")));
+  NetClient = std::make_unique<TNxTcpBlockClient>(socket);
+  std::vector<std::string> reports;
+  NetClient->SetOnError([&reports](const std::string& text) { reports.push_back(text); });
+  EXPECT_EQ(QueryErrorMessage<Exception>(), "No connection established");
+  EXPECT_EQ(reports, (std::vector<std::string>{"TcpRcv went wrong, message: " +
+                                               WinSockErrorText(fault.code)}));
+  EXPECT_FALSE(NetClient->Connected());
 }
 
 TEST_F(NetQueryTest, SixtyFourKiBWithoutAZeroByteIsABadReplyCutShort) {
@@ -205,7 +231,7 @@ class BareClient {
 };
 
 TEST_F(NetQueryTest, EngineSimServesTwoClientsAtOnceEachWithItsOwnReplies) {
-  EngineSimServer sim({"--fixed", kFixedValues, "--separator", ".", "--delay-ms", "300"});
+  EngineSimServer sim({"--fixed", kFixedValues, "--separator", ".", "--delay-ms", "1000"});
   ConnectNetClient(sim.Port());
   BareClient other(sim.Port());
   other.Send("8472,8,2" + std::string(1, '\0'));
@@ -213,7 +239,10 @@ TEST_F(NetQueryTest, EngineSimServesTwoClientsAtOnceEachWithItsOwnReplies) {
   EXPECT_EQ(QueryRemoteValue(8232, "8"), 0.5) << "Torque1 for the panel";
   ServerPeer otherPeer = other.AsPeer();
   EXPECT_EQ(otherPeer.ReadExactly(5), Reply("41.5")) << "NL2 for the other client";
-  std::printf("both delayed replies came %.2f s after the requests\n", SecondsSince(start));
+  // One after the other, the second reply would come two delays late.
+  const double seconds = SecondsSince(start);
+  EXPECT_GE(seconds, 0.95) << "the delay before each reply";
+  EXPECT_LT(seconds, 1.9) << "both delayed replies within one delay of the requests";
 }
 
 TEST_F(NetQueryTest, EngineSimClosesOnlyTheConnectionOfABadRequest) {

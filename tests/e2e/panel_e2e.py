@@ -2,8 +2,8 @@
 """End-to-end tests of the panel program: the real program in a temporary
 folder with its settings file and icon, driven through the X display named by
 DISPLAY (a private Xvfb without window manager), natively or as the Windows
-build under Wine; the managed cases natively under a window manager that the
-driver starts for the case and ends with it.
+build under Wine; the managed cases under a window manager that the driver
+starts for the case and ends with it.
 
     panel_e2e.py [--wine] [--assets FOLDER] [--manager PROGRAM] PROGRAM CASE
 
@@ -416,11 +416,9 @@ def case_bad_integer(program, folder, wine):
         panel.stop()
 
 
-def case_read_only(program, folder, wine):
-    """A read-only settings file ends the program at the first stored move."""
-    content = settings_text(100, 80, 360, 280).encode()
-    path = os.path.join(folder, "ZANTO.INI")
-    prepare(folder, content)
+@contextlib.contextmanager
+def read_only(path, wine):
+    """The file read-only for the program while in use."""
     os.chmod(path, 0o444)
     immutable = False
     if wine and os.geteuid() == 0:
@@ -429,23 +427,35 @@ def case_read_only(program, folder, wine):
         immutable = subprocess.run(["chattr", "+i", path], capture_output=True).returncode == 0
         if not immutable:
             raise Skip("no read-only file for root here (chattr +i refused)")
-    panel = Panel(program, folder, wine)
     try:
-        window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
-        time.sleep(0.5)
-        expect(panel.process.poll() is None, "still running before the first move")
-        xdotool("windowmove", window[0], str(window[2] + 40), str(window[3] + 30))
-        close_box(panel, ERROR_CAPTION)
-        code = panel.wait_exit(30)
-        expect(code == 1, "exit code after the error report", 1, code)
-        wanted = f"Unable to write to {settings_path_as_program_sees_it(folder, wine)}."
-        texts = panel.box_texts()
-        expect(any(wanted in t for t in texts), "the report's text", wanted, texts)
-        expect(read(folder, "ZANTO.INI") == content, "settings file unchanged", content, read(folder, "ZANTO.INI"))
+        yield
     finally:
-        panel.stop()
         if immutable:
             subprocess.run(["chattr", "-i", path], capture_output=True)
+
+
+def case_read_only(program, folder, wine):
+    """A read-only settings file ends the program at the first stored move."""
+    content = settings_text(100, 80, 360, 280).encode()
+    path = os.path.join(folder, "ZANTO.INI")
+    prepare(folder, content)
+    with read_only(path, wine):
+        panel = Panel(program, folder, wine)
+        try:
+            window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
+            time.sleep(0.5)
+            expect(panel.process.poll() is None, "still running before the first move")
+            xdotool("windowmove", window[0], str(window[2] + 40), str(window[3] + 30))
+            close_box(panel, ERROR_CAPTION)
+            code = panel.wait_exit(30)
+            expect(code == 1, "exit code after the error report", 1, code)
+            wanted = f"Unable to write to {settings_path_as_program_sees_it(folder, wine)}."
+            texts = panel.box_texts()
+            expect(any(wanted in t for t in texts), "the report's text", wanted, texts)
+            expect(read(folder, "ZANTO.INI") == content, "settings file unchanged", content,
+                   read(folder, "ZANTO.INI"))
+        finally:
+            panel.stop()
 
 
 def case_stale_manager(program, folder, wine):
@@ -582,9 +592,39 @@ def case_shrink_below_zero(program, folder, wine, assets):
 
 
 
-# --- under a window manager (natively) ---------------------------------------
+# --- under a window manager --------------------------------------------------
 # The manager frames the bordered window; X, Y, WIDTH and HEIGHT are the
 # frame's, and the framing itself is no move.
+
+class FramePlacement:
+    """Where the manager's frame stands for a stored rectangle. Natively it is
+    the rectangle itself. Under Wine the client area lies where Windows' own
+    frame would put it, inside the manager's frame, which is of another size:
+    the frame stands off the stored rectangle by a constant that the first
+    start shows, and every later one must keep."""
+
+    def __init__(self, wine):
+        self.offset = None if wine else (0, 0, 0, 0)
+
+    def outer(self, stored):
+        return tuple(s + o for s, o in zip(stored, self.offset))
+
+    def learn(self, window_id, stored):
+        if self.offset is not None:
+            return
+
+        def settled():
+            first = outer_rect(window_id)
+            time.sleep(0.5)
+            return first if first is not None and outer_rect(window_id) == first else None
+
+        frame = wait_for("the frame settled", settled, 5)
+        self.offset = tuple(f - s for f, s in zip(frame, stored))
+        print(f"the frame stands off the stored rectangle by {self.offset} (x, y, width, height)")
+
+
+PLACEMENT = FramePlacement(False)
+
 
 def managed_panel(outer=None):
     """The shown panel window with the keyboard focus and a frame around it
@@ -594,33 +634,34 @@ def managed_panel(outer=None):
     window = shown_window(TITLE)
     if window is None or focused_window() != int(window[0], 16) or frame_extents(window[0]) in (None, (0, 0, 0, 0)):
         return None
-    if outer is not None and outer_rect(window[0]) != outer:
+    if outer is not None and outer_rect(window[0]) != PLACEMENT.outer(outer):
         return None
     return (window[0], window[1], *client_rect(window[0]))
 
 
 @contextlib.contextmanager
-def managed_run(program, folder, settings, assets, outer, read_only=False):
+def managed_run(program, folder, wine, settings, assets, outer, read_only_settings=False):
     """The panel started under the manager, its framed window at the outer
     rectangle: yields (panel, window) and stops the program afterwards."""
     path = os.path.join(folder, "ZANTO.INI")
     if os.path.exists(path):
         os.chmod(path, 0o644)
     prepare_with_pictures(folder, settings, assets)
-    if read_only:
-        os.chmod(path, 0o444)
-    panel = Panel(program, folder, False)
-    try:
-        window = wait_for("the framed panel window with the focus", managed_panel, panel.start_limit)
+    with read_only(path, wine) if read_only_settings else contextlib.nullcontext():
+        panel = Panel(program, folder, wine)
         try:
-            # A manager that has not framed the window yet when it is shown
-            # gets it fitted once it has.
-            window = wait_for("the frame in its place", lambda: managed_panel(outer), 3)
-        except Failure:
-            expect(False, "the frame at the stored place and size", outer, outer_rect(window[0]))
-        yield panel, window
-    finally:
-        panel.stop()
+            window = wait_for("the framed panel window with the focus", managed_panel, panel.start_limit)
+            PLACEMENT.learn(window[0], outer)
+            try:
+                # A manager that has not framed the window yet when it is shown
+                # gets it fitted once it has.
+                window = wait_for("the frame in its place", lambda: managed_panel(outer), 3)
+            except Failure:
+                expect(False, "the frame at the stored place and size", PLACEMENT.outer(outer),
+                       outer_rect(window[0]))
+            yield panel, window
+        finally:
+            panel.stop()
 
 
 def settings_unchanged(folder, content, what):
@@ -634,23 +675,23 @@ def end_unchanged(panel, window, folder, content, what):
     end_with_escape(panel, window)
 
 
-def case_managed_starts(program, folder, assets):
+def case_managed_starts(program, folder, wine, assets):
     """Five starts in a row: the frame where X, Y, WIDTH and HEIGHT say, and
     the file never written."""
     outer = (100, 80, 400, 500)
     content = settings_text(*outer).encode()
     for start in range(1, 6):
-        with managed_run(program, folder, content, assets, outer) as (panel, window):
+        with managed_run(program, folder, wine, content, assets, outer) as (panel, window):
             if start == 1:
                 print(f"frame extents (left, right, top, bottom): {frame_extents(window[0])}")
             end_unchanged(panel, window, folder, content, f"settings during start {start}")
         settings_unchanged(folder, content, f"settings after start {start}")
 
 
-def case_managed_set_position(program, folder, assets):
+def case_managed_set_position(program, folder, wine, assets):
     """F11, three Rights and a Down move the frame by exactly (3, 1)."""
     x, y, width, height = 100, 80, 400, 400
-    with managed_run(program, folder, settings_text(x, y, width, height).encode(), assets,
+    with managed_run(program, folder, wine, settings_text(x, y, width, height).encode(), assets,
                      (x, y, width, height)) as (panel, window):
         xdotool("key", "F11")
         wait_for("the set-position overlay", lambda: green_in_middle(window) >= OVERLAY_SHOWN, 10)
@@ -663,11 +704,11 @@ def case_managed_set_position(program, folder, assets):
                       "settings after the steps")
 
 
-def case_managed_move_resize(program, folder, assets):
+def case_managed_move_resize(program, folder, wine, assets):
     """A move and a resize by the manager are stored as the frame's place and
     size, and the next start puts the frame there."""
     outer = (100, 80, 400, 500)
-    with managed_run(program, folder, settings_text(*outer).encode(), assets, outer) as (panel, window):
+    with managed_run(program, folder, wine, settings_text(*outer).encode(), assets, outer) as (panel, window):
         xdotool("windowmove", window[0], "230", "170")
         moved = wait_for("the frame moved", lambda: (lambda r: r if r and r[:2] != outer[:2] else None)(
             outer_rect(window[0])), 10)
@@ -679,16 +720,16 @@ def case_managed_move_resize(program, folder, assets):
         print(f"moved and resized by the manager: the frame is {resized}")
         end_with_escape(panel, window)
     content = settings_text(*resized).encode()
-    with managed_run(program, folder, content, assets, resized) as (panel, window):
+    with managed_run(program, folder, wine, content, assets, resized) as (panel, window):
         end_unchanged(panel, window, folder, content, "settings at the next start")
 
 
-def case_managed_border_toggle(program, folder, assets):
+def case_managed_border_toggle(program, folder, wine, assets):
     """F12 twice: borderless at the frame's place and size, then framed there
     again; nothing stored."""
     outer = (100, 80, 400, 500)
     content = settings_text(*outer).encode()
-    with managed_run(program, folder, content, assets, outer) as (panel, window):
+    with managed_run(program, folder, wine, content, assets, outer) as (panel, window):
         xdotool("key", "F12")
         window = wait_for("the borderless window with the focus", lambda: (lambda w: w if w and frame_extents(
             w[0]) in (None, (0, 0, 0, 0)) and client_rect(w[0]) == outer else None)(focused_panel()), 10)
@@ -697,11 +738,11 @@ def case_managed_border_toggle(program, folder, assets):
         end_unchanged(panel, window, folder, content, "settings after F12 twice")
 
 
-def case_managed_minimise(program, folder, assets):
+def case_managed_minimise(program, folder, wine, assets):
     """Minimising and restoring through the manager store nothing."""
     outer = (100, 80, 400, 500)
     content = settings_text(*outer).encode()
-    with managed_run(program, folder, content, assets, outer) as (panel, window):
+    with managed_run(program, folder, wine, content, assets, outer) as (panel, window):
         xdotool("windowminimize", window[0])
         wait_for("the window minimised", lambda: not viewable(window[0]), 10)
         time.sleep(0.3)
@@ -711,17 +752,19 @@ def case_managed_minimise(program, folder, assets):
         end_unchanged(panel, window, folder, content, "settings after restoring")
 
 
-def case_managed_read_only(program, folder, assets):
+def case_managed_read_only(program, folder, wine, assets):
     """With a read-only settings file the panel starts and Escape gives 0; a
     move then ends it in the error box, which takes the keyboard."""
     outer = (100, 80, 400, 500)
     content = settings_text(*outer).encode()
-    with managed_run(program, folder, content, assets, outer, read_only=True) as (panel, window):
+    with managed_run(program, folder, wine, content, assets, outer,
+                     read_only_settings=True) as (panel, window):
         time.sleep(1.0)
         expect(panel.process.poll() is None, "still running after the start", None, panel.process.returncode)
         end_with_escape(panel, window)
 
-    with managed_run(program, folder, content, assets, outer, read_only=True) as (panel, window):
+    with managed_run(program, folder, wine, content, assets, outer,
+                     read_only_settings=True) as (panel, window):
         xdotool("windowmove", window[0], "230", "170")
         box = wait_for(f'a box captioned "{ERROR_CAPTION}"', lambda: shown_window(ERROR_CAPTION), 10)
         wait_for("the box with the keyboard focus", lambda: focused_window() == int(box[0], 16), 5)
@@ -732,11 +775,11 @@ def case_managed_read_only(program, folder, assets):
         settings_unchanged(folder, content, "the read-only file")
 
 
-def case_managed_hold_arrow(program, folder, assets):
+def case_managed_hold_arrow(program, folder, wine, assets):
     """Right held for 2 s in set-position mode: stepping stops within 0.5 s
     of the release, and Escape then ends the program within 1 s."""
     x, y, width, height = 100, 80, 400, 400
-    with managed_run(program, folder, settings_text(x, y, width, height).encode(), assets,
+    with managed_run(program, folder, wine, settings_text(x, y, width, height).encode(), assets,
                      (x, y, width, height)) as (panel, window):
         xdotool("key", "F11")
         wait_for("the set-position overlay", lambda: green_in_middle(window) >= OVERLAY_SHOWN, 10)
@@ -773,6 +816,9 @@ KEY_CASES = {
     "hold_right": case_hold_right,
     "shrink_below_zero": case_shrink_below_zero,
 }
+# The managed cases the Windows build runs under Wine: the starts, the
+# placement keys and a read-only settings file.
+WINE_MANAGED_CASES = {"managed_starts", "managed_set_position", "managed_read_only", "managed_hold_arrow"}
 MANAGED_CASES = {
     "managed_starts": case_managed_starts,
     "managed_set_position": case_managed_set_position,
@@ -814,8 +860,11 @@ def main():
     if args.case in {**KEY_CASES, **MANAGED_CASES} and not args.assets:
         print("the placement-key and managed cases need --assets")
         return 1
-    if args.case in MANAGED_CASES and (not args.manager or args.wine):
-        print("the managed cases run natively under a window manager (--manager)")
+    if args.case in MANAGED_CASES and not args.manager:
+        print("the managed cases run under a window manager (--manager)")
+        return 1
+    if args.case in MANAGED_CASES and args.wine and args.case not in WINE_MANAGED_CASES:
+        print(f"under Wine the managed cases are {sorted(WINE_MANAGED_CASES)}")
         return 1
     if args.case != "no_display" and not os.environ.get("DISPLAY"):
         print("DISPLAY is not set: these tests need an X display (scripts/test starts one)")
@@ -826,7 +875,9 @@ def main():
         program = os.path.abspath(args.program)
         if args.case in MANAGED_CASES:
             with WindowManager(args.manager, os.path.join(folder, "manager.log")):
-                MANAGED_CASES[args.case](program, folder, args.assets)
+                global PLACEMENT
+                PLACEMENT = FramePlacement(args.wine)
+                MANAGED_CASES[args.case](program, folder, args.wine, args.assets)
         elif args.case in KEY_CASES:
             KEY_CASES[args.case](program, folder, args.wine, args.assets)
         else:

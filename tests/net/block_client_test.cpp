@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/NxDataExchange_0.h"
+#include "tests/net/host_faults.h"
 #include "tests/net/net_fixture.h"
 
 namespace panel::test {
@@ -68,6 +69,26 @@ TEST_F(BlockClient, ConnectNeedsAddressAndPort) {
     }
     EXPECT_FALSE(fresh.Connected());
   }
+}
+
+TEST_F(BlockClient, NoSocketFromTheSystemRaisesInvalidSocketReturned) {
+  client->SetAddress("127.0.0.1");
+  client->SetPort(listener.PortText());
+  std::string raised = "(nothing raised)";
+  {
+    NoNewSockets refusing;
+    try {
+      client->Connect();
+    } catch (const ENxSocketError& e) {
+      raised = e.what();
+    }
+  }
+  EXPECT_EQ(raised, "Invalid socket returned, message: " + WinSockErrorText(NoNewSockets::Code()));
+  EXPECT_FALSE(client->Connected());
+  // Windows closes every socket when WinSock is cleaned up: a new listener.
+  LoopbackListener after;
+  client->SetPort(after.PortText());
+  EXPECT_TRUE(client->Connect()) << "connects once the system gives sockets again";
 }
 
 TEST_F(BlockClient, ConnectsOnceAndAnswersWithThePeer) {

@@ -8,36 +8,14 @@
 
 #include "net/NxCountedRef.h"
 #include "net/NxTcpIpcUdp_0.h"
+#include "tests/net/host_faults.h"
 #include "tests/net/net_fixture.h"
+#include "tests/net/probe_socket.h"
 
 namespace panel::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Counts the socket's waits and tells when it ended, to see that the class's
-// own operations and the interface go through the virtual operations.
-class ProbeSocket : public TNxIpSocket {
- public:
-  explicit ProbeSocket(bool* ended = nullptr) : ended_(ended) {}
-  ~ProbeSocket() override {
-    if (ended_ != nullptr) *ended_ = true;
-  }
-  bool WaitWritable() override {
-    ++writableChecks;
-    return TNxIpSocket::WaitWritable();
-  }
-  bool WaitReadable(std::int32_t timeoutSeconds) override {
-    ++readableWaits;
-    return TNxIpSocket::WaitReadable(timeoutSeconds);
-  }
-
-  int writableChecks = 0;
-  int readableWaits = 0;
-
- private:
-  bool* ended_;
-};
 
 // A probe socket, its events recorded, and a loopback server to talk to.
 class IpSocket : public NetTest {
@@ -54,6 +32,16 @@ class IpSocket : public NetTest {
   ServerPeer Connected() {
     ConnectTo(*socket, listener);
     return listener.Accept();
+  }
+
+  // The peer's bytes taken by one Receive: the socket's block.
+  const std::uint8_t* ReceivedFrom(ServerPeer& peer, const std::string& bytes) {
+    peer.SendAll(bytes);
+    std::int32_t size = 0;
+    bool got = false;
+    const std::uint8_t* block = socket->Receive(size, got);
+    EXPECT_EQ(size, static_cast<std::int32_t>(bytes.size()));
+    return block;
   }
 
   std::string Address() const { return inet_ntoa(socket->GetAddr().sin_addr); }
@@ -101,7 +89,7 @@ TEST_F(IpSocket, InterfaceAndOwnOperationsUseTheOverrides) {
   std::int32_t size = 0;
   bool got = true;
   EXPECT_EQ(held->Receive(size, got), nullptr);  // waits through WaitReadable itself
-  EXPECT_EQ(socket->readableWaits, 2);
+  EXPECT_EQ(socket->readableWaits.size(), 2u);
 }
 
 TEST_F(IpSocket, SetAddressChecksTheTextAndKeepsThePort) {
@@ -263,12 +251,9 @@ TEST_F(IpSocket, ReceiveTakesExactlyTheBytesWaiting) {
 
 TEST_F(IpSocket, ReceiveWithNothingArrivingKeepsSizeAndBlock) {
   ServerPeer peer = Connected();
-  peer.SendAll("hello");
-  std::int32_t size = 0;
+  const std::uint8_t* previous = ReceivedFrom(peer, "hello");
+  std::int32_t size = 5;
   bool got = false;
-  const std::uint8_t* previous = socket->Receive(size, got);
-  ASSERT_EQ(size, 5);
-
   const auto start = Clock::now();
   EXPECT_EQ(socket->Receive(size, got), nullptr);
   const double seconds = SecondsSince(start);
@@ -290,6 +275,76 @@ TEST_F(IpSocket, ReceiveAfterThePeerClosedGivesNothing) {
   EXPECT_EQ(size, 0);
   EXPECT_FALSE(got);
   EXPECT_NE(socket->GetHandle(), INVALID_SOCKET) << "Receive changes no state; its holder disconnects";
+}
+
+TEST_F(IpSocket, SelectOnAClosedHandleRaisesTheCodeAndItsText) {
+  const int code = ClosedHandleCode();
+  const std::string expected = "Socket error: " + std::to_string(code) + ", as text: " + WinSockErrorText(code);
+  const struct {
+    const char* what;
+    void (*wait)(TNxIpSocket&);
+  } cases[] = {
+      {"WaitReadable", [](TNxIpSocket& s) { s.WaitReadable(0); }},
+      {"Send, through its writability check", [](TNxIpSocket& s) { s.Send("x", 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SOCKET handle = NewTcpHandle();
+    socket->SetHandle(handle);
+    closesocket(handle);
+    std::string raised = "(nothing raised)";
+    try {
+      c.wait(*socket);
+    } catch (const ENxSocketError& e) {
+      raised = e.what();
+    }
+    EXPECT_EQ(raised, expected);
+    EXPECT_EQ(socket->GetHandle(), handle) << "a failed wait changes nothing";
+    EXPECT_TRUE(reports.empty()) << "raised, not reported";
+    // Dropped before anything can take the closed handle's number.
+    socket->SetHandle(INVALID_SOCKET);
+  }
+}
+
+TEST_F(IpSocket, AFailedByteCountIsReportedAndGivesNoBlock) {
+  const HostFault fault = ListeningByteCount();
+  if (fault.cannot != nullptr) GTEST_SKIP() << fault.cannot;
+  ServerPeer peer = Connected();
+  const std::uint8_t* previous = ReceivedFrom(peer, "kept");
+
+  // A listening handle with a caller waiting is readable, but has no count
+  // of bytes waiting to give.
+  LoopbackListener listening;
+  OwnedSocket caller(NewTcpHandle());
+  const sockaddr_in address = LoopbackAddress(listening.Port());
+  ASSERT_EQ(connect(caller.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  socket->SetHandle(listening.GiveUpHandle());
+  std::int32_t size = 7;
+  bool got = true;
+  EXPECT_EQ(socket->Receive(size, got), nullptr);
+  EXPECT_FALSE(got);
+  EXPECT_EQ(size, 0);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], "Ioctl went wrong, message: " + WinSockErrorText(fault.code));
+  EXPECT_EQ(std::string(previous, previous + 4), "kept") << "the previous block is kept";
+}
+
+TEST_F(IpSocket, AFailedRecvIsReportedWithItsResultAndAZeroFilledBlock) {
+  const HostFault fault = RefusedDatagram();
+  if (fault.cannot != nullptr) GTEST_SKIP() << fault.cannot;
+  const SOCKET handle = DatagramToAClosedPort("42.5");
+  socket->SetHandle(handle);
+  ASSERT_EQ(send(handle, "x", 1, 0), 1) << "brings the refusal back";
+  std::int32_t size = 0;
+  bool got = true;
+  const std::uint8_t* block = socket->Receive(size, got);
+  EXPECT_FALSE(got);
+  EXPECT_EQ(size, -1) << "the result of recv";
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(std::string(block, block + 4), std::string(4, '\0')) << "a block the size of the waiting bytes";
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], "TcpRcv went wrong, message: " + WinSockErrorText(fault.code));
+  EXPECT_EQ(socket->GetHandle(), handle) << "Receive changes no state; its holder disconnects";
 }
 
 TEST_F(IpSocket, CloseTwiceClosesTheHandleOnce) {

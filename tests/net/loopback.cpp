@@ -166,6 +166,21 @@ std::string PatternBytes(std::size_t count) {
   return bytes;
 }
 
+SOCKET DatagramToAClosedPort(const std::string& datagram) {
+  OwnedSocket closing(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+  OwnedSocket own(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+  const sockaddr_in closingAddress = LoopbackAddress(BindToLoopback(closing.Get()));
+  const sockaddr_in ownAddress = LoopbackAddress(BindToLoopback(own.Get()));
+  EXPECT_EQ(connect(own.Get(), reinterpret_cast<const sockaddr*>(&closingAddress), sizeof closingAddress), 0)
+      << "connect failed, WinSock error " << WSAGetLastError();
+  EXPECT_EQ(sendto(closing.Get(), datagram.data(), static_cast<int>(datagram.size()), 0,
+                   reinterpret_cast<const sockaddr*>(&ownAddress), sizeof ownAddress),
+            static_cast<int>(datagram.size()))
+      << "sendto failed, WinSock error " << WSAGetLastError();
+  EXPECT_TRUE(ReadableBefore(own.Get(), Clock::now() + kPeerWait)) << "the datagram did not arrive";
+  return own.Release();
+}
+
 RefusingPort::RefusingPort() : socket_(NewTcpHandle()), port_(BindToLoopback(socket_.Get())) {}
 
 }  // namespace panel::test

@@ -94,6 +94,8 @@ class LoopbackListener {
   ServerPeer Accept();
   // True when a connection waits to be accepted (looks only).
   bool HasPendingConnection();
+  // Hands the listening handle over to a new owner.
+  SOCKET GiveUpHandle() { return socket_.Release(); }
 
  private:
   OwnedSocket socket_;
@@ -111,6 +113,12 @@ class RefusingPort {
   OwnedSocket socket_;
   u_short port_ = 0;
 };
+
+// A datagram socket on 127.0.0.1, connected to a port that sent it datagram
+// and was then closed: the datagram waits to be read, and the next send
+// brings the port's refusal back, which fails the recv after it
+// (RefusedDatagram()). The caller owns the handle.
+SOCKET DatagramToAClosedPort(const std::string& datagram);
 
 // The IPv4 loopback address and port as a sockaddr_in.
 sockaddr_in LoopbackAddress(u_short port);

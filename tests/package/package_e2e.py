@@ -10,6 +10,7 @@ The panel window must open with its pictures, the settings file must be
 where the package puts it, and a second start must keep a changed file.
 """
 
+import gzip
 import os
 import shutil
 import subprocess
@@ -67,15 +68,38 @@ def case_zip(package, scratch):
         z.extractall(folder)
     (top,) = os.listdir(folder)
     top = os.path.join(folder, top)
-    for name in ("engine-panel.exe", "engine-sim.exe", "plane2.ico", "ZANTO.INI", "README.txt", "Torque.txr"):
+    for name in ("engine-panel.exe", "engine-sim.exe", "plane2.ico", "ZANTO.INI", "README.txt", "Torque.txr",
+                 "LICENSE.txt"):
         expect(os.path.isfile(os.path.join(top, name)), f"{name} in the zip's folder")
+    expect_texts(os.path.join(top, "LICENSE.txt"), ["MIT License", "The engine-panel authors", "GCC Runtime Library",
+                                                    "mingw-w64", "winpthreads", "stb_image", "Bitstream"])
     # Started from its folder, the panel takes everything from there.
     run = lambda: start_and_end(os.path.join(top, "engine-panel.exe"), top, True)  # noqa: E731
     run()
     check_settings_kept(os.path.join(top, "ZANTO.INI"), run)
 
 
+def expect_texts(path, texts):
+    expect(os.path.isfile(path), "the file", path, "missing")
+    with open(path, encoding="utf-8") as f:
+        content = f.read()
+    for text in texts:
+        expect(text in content, f"{text!r} in {os.path.basename(path)}")
+
+
+def expect_documents(root):
+    """The licence with the notices, the changelog and the manual pages."""
+    doc = os.path.join(root, "share", "doc", "engine-panel")
+    expect_texts(os.path.join(doc, "copyright"), ["The engine-panel authors", "License: Expat", "stb_image",
+                                                  "Bitstream", "SDL2"])
+    for path in (os.path.join(doc, "changelog.gz"), os.path.join(root, "share", "man", "man1", "engine-panel.1.gz"),
+                 os.path.join(root, "share", "man", "man1", "engine-sim.1.gz")):
+        with gzip.open(path, "rt", encoding="utf-8") as f:
+            expect("engine" in f.read(), "a readable text in", path)
+
+
 def launcher_case(root, scratch):
+    expect_documents(root)
     home = os.path.join(scratch, "home")
     os.makedirs(home)
     launcher = os.path.join(root, "bin", "engine-panel")
