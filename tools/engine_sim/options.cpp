@@ -5,11 +5,14 @@
 #include <cstdint>
 
 #include "data/sim_offsets.h"
+#include "tools/engine_sim/flightgear_options.h"
 
 namespace engine_sim {
 
 const char* const kUsage =
     "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...] [--source model|link]\n"
+    "                  [--source flightgear[=[ADDRESS:]PORT] [--max-prop-rpm RPM]\n"
+    "                  [--rated-torque FTLB]]\n"
     "                  [--tcp PORT [--listen ADDRESS] [--separator C] [--delay-ms MS]\n"
     "                  [--split-ms MS] [--close-after N]]\n"
     "\n"
@@ -28,6 +31,17 @@ const char* const kUsage =
     "                           simulator through its interface module and serve\n"
     "                           them over --tcp only (no link of its own); every\n"
     "                           value is 0 while the simulator is not running\n"
+    "  --source flightgear[=[ADDRESS:]PORT]\n"
+    "                           take the values from FlightGear's generic-protocol\n"
+    "                           output (the protocol file engine-panel.xml, below),\n"
+    "                           received on this UDP address and port (default\n"
+    "                           127.0.0.1:5500; port 0: the system picks one,\n"
+    "                           printed at start: \"flightgear port: N\"); every\n"
+    "                           value is 0 while no line has come for 1 s\n"
+    "  --max-prop-rpm RPM       FlightGear: the propeller speed shown as 100 %\n"
+    "                           (default 1200, our test aircraft's)\n"
+    "  --rated-torque FTLB      FlightGear: the propeller torque in ft lb shown as\n"
+    "                           100 % (default 12000)\n"
     "  --tcp PORT               also be the panel's data server on this TCP port\n"
     "                           (0: the system picks one); \"tcp port: N\" is then\n"
     "                           the first line of output\n"
@@ -134,10 +148,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   TcpOptions tcp;
   bool tcpGiven = false;
   std::string tcpOnly;  // a data-server option that was given
+  FlightGearOptions flightgear;
+  bool flightgearGiven = false;  // the last --source was flightgear
+  std::string flightgearOnly;    // a FlightGear option that was given
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool takesValue =
-        arg == "--speed" || arg == "--fixed" || arg == "--source" || arg == "--tcp" || IsTcpOption(arg);
+    const bool takesValue = arg == "--speed" || arg == "--fixed" || arg == "--source" || arg == "--tcp" ||
+                            arg == "--max-prop-rpm" || arg == "--rated-torque" || IsTcpOption(arg);
     if (takesValue && i + 1 == args.size()) {
       parsed.error = arg + " needs a value";
       return parsed;
@@ -155,11 +172,20 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       parsed.options.fixed = ParseFixedValues(args[++i], parsed.error);
       if (!parsed.options.fixed) return parsed;
     } else if (arg == "--source") {
-      if (args[++i] != "model" && args[i] != "link") {
-        parsed.error = "--source: \"" + args[i] + "\" is neither model nor link";
+      const std::string& source = args[++i];
+      flightgearGiven = source.starts_with("flightgear");
+      if (flightgearGiven) {
+        if (!ParseFlightGearEndpoint(std::string_view(source).substr(10), flightgear, parsed.error)) return parsed;
+      } else if (source != "model" && source != "link") {
+        parsed.error = "--source: \"" + source + "\" is neither model, link nor flightgear";
         return parsed;
       }
-      parsed.options.sourceLink = args[i] == "link";
+      parsed.options.sourceLink = source == "link";
+    } else if (arg == "--max-prop-rpm" || arg == "--rated-torque") {
+      const auto limit = ParseAircraftLimit(arg, args[++i], parsed.error);
+      if (!limit) return parsed;
+      (arg == "--max-prop-rpm" ? flightgear.limits.maxPropRpm : flightgear.limits.ratedTorqueFtLb) = *limit;
+      flightgearOnly = arg;
     } else if (arg == "--tcp") {
       const auto port = ParseCount(args[++i], 65535);
       if (!port) {
@@ -188,6 +214,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     parsed.error = "--source link takes no --fixed values";
     return parsed;
   }
+  if (!flightgearOnly.empty() && !flightgearGiven) {
+    parsed.error = flightgearOnly + " needs --source flightgear";
+    return parsed;
+  }
+  if (flightgearGiven && parsed.options.fixed) {
+    parsed.error = "--source flightgear takes no --fixed values";
+    return parsed;
+  }
+  if (flightgearGiven) parsed.options.flightgear = flightgear;
   if (tcpGiven) parsed.options.tcp = tcp;
   return parsed;
 }

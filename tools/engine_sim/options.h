@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/engine_readings.h"
+#include "tools/engine_sim/flightgear_source.h"
 
 namespace engine_sim {
 
@@ -25,6 +26,7 @@ struct Options {
   double speed = 1.0;                            // scenario seconds per real second, > 0
   std::optional<panel::EngineReadings> fixed;    // constant values instead of the scenario
   bool sourceLink = false;                       // values from the simulator, served over tcp only
+  std::optional<FlightGearOptions> flightgear;   // values from FlightGear's lines over UDP
   std::optional<TcpOptions> tcp;                 // serve network mode too
 };
 
