@@ -3,7 +3,9 @@
 
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "data/sim_offsets.h"
 #include "tools/engine_sim/options.h"
@@ -41,10 +43,40 @@ TEST(EngineSimOptions, BadArgumentsSayWhat) {
       {{"--fixed", "Torque1=0.5x"}, "--fixed: \"0.5x\" is not a number"},
       {{"--fixed", "Torque1="}, "--fixed: \"\" is not a number"},
       {{"--port"}, "unknown argument \"--port\""},
+      {{"--source", "bogus"}, "--source: \"bogus\" is not one of model, link, flightgear"},
+      {{"--source", "model=1"}, "--source: \"model=1\" is not one of model, link, flightgear"},
+      {{"--source", "link"}, "--source link needs --tcp"},
+      {{"--source", "link=x", "--tcp", "0"}, "--source link takes no \"=x\""},
+      {{"--fixed", "NH1=1", "--source", "link", "--tcp", "0"}, "--source link takes no --fixed values"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.front();
   }
+}
+
+TEST(EngineSimOptions, TheModelIsTheScenarioOrTheFixedValues) {
+  std::string error;
+  const ParsedOptions fixed = ParseOptions({"--fixed", "NH1=96.5", "--source", "model"});
+  ASSERT_TRUE(fixed.error.empty()) << fixed.error;
+  const auto fixedSource = fixed.options.source.make(error);
+  ASSERT_TRUE(fixedSource);
+  EXPECT_EQ(fixedSource->Readings().NH1, 96.5);
+  EXPECT_EQ(fixedSource->Value(ValueRequest{panel::kEngineFields[6].offset, 8, 2}), 96.5) << "NH1 over the data server";
+  EXPECT_TRUE(fixedSource->ServesLink());
+
+  // At 1000 times the speed the scenario has started an engine within 50 ms.
+  const auto scenario = ParseOptions({"--speed", "1000"}).options.source.make(error);
+  ASSERT_TRUE(scenario);
+  bool moved = false;
+  for (int i = 0; i < 50 && !moved; ++i) {
+    moved = scenario->Readings().NH1 > 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(moved) << "NH1 stayed " << scenario->Readings().NH1;
+
+  const ParsedOptions link = ParseOptions({"--source", "link", "--tcp", "0"});
+  ASSERT_TRUE(link.error.empty()) << link.error;
+  EXPECT_FALSE(link.options.source.servesLink);
 }
 
 double DoubleAt(const panel::EngineReadings& readings, std::uint32_t offset) {

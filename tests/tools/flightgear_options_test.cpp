@@ -1,45 +1,52 @@
 // engine-sim's options for FlightGear as its source.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/engine_sim/flightgear_options.h"
 #include "tools/engine_sim/options.h"
 
 namespace engine_sim {
 namespace {
 
-TEST(FlightGearOptions, WhereItReceivesAndTheAircraftsFigures) {
+TEST(FlightGearOptions, WhereItReceives) {
   const struct {
-    std::vector<std::string> args;
+    std::optional<std::string> argument;
     const char* address;
     unsigned port;
-    double maxPropRpm;
-    double ratedTorque;
   } cases[] = {
-      {{"--source", "flightgear"}, "127.0.0.1", 5500, 1200, 12000},
-      {{"--source", "flightgear=5600"}, "127.0.0.1", 5600, 1200, 12000},
-      {{"--source", "flightgear=0"}, "127.0.0.1", 0, 1200, 12000},
-      {{"--source", "flightgear=0.0.0.0:65535"}, "0.0.0.0", 65535, 1200, 12000},
-      {{"--rated-torque", "9000.5", "--source", "flightgear", "--max-prop-rpm", "1700"}, "127.0.0.1", 5500, 1700,
-       9000.5},
-      // The last --source counts, whole.
-      {{"--source", "flightgear=10.0.0.1:7000", "--source", "flightgear"}, "127.0.0.1", 5500, 1200, 12000},
-      {{"--source", "flightgear", "--tcp", "0"}, "127.0.0.1", 5500, 1200, 12000},
+      {std::nullopt, "127.0.0.1", 5500},
+      {"5600", "127.0.0.1", 5600},
+      {"0", "127.0.0.1", 0},
+      {"0.0.0.0:65535", "0.0.0.0", 65535},
+      {"192.168.1.20:5500", "192.168.1.20", 5500},
   };
   for (const auto& c : cases) {
-    const ParsedOptions parsed = ParseOptions(c.args);
-    ASSERT_EQ(parsed.error, "") << c.args[1];
-    ASSERT_TRUE(parsed.options.flightgear.has_value()) << c.args[1];
-    const FlightGearOptions& fg = *parsed.options.flightgear;
-    EXPECT_EQ(fg.address, c.address) << c.args[1];
-    EXPECT_EQ(fg.port, c.port) << c.args[1];
-    EXPECT_EQ(fg.limits.maxPropRpm, c.maxPropRpm) << c.args[1];
-    EXPECT_EQ(fg.limits.ratedTorqueFtLb, c.ratedTorque) << c.args[1];
-    EXPECT_FALSE(parsed.options.sourceLink);
+    std::string error;
+    const auto options = ParseFlightGearEndpoint(c.argument, error);
+    const std::string shown = c.argument.value_or("(none)");
+    ASSERT_TRUE(options.has_value()) << shown << ": " << error;
+    EXPECT_EQ(options->address, c.address) << shown;
+    EXPECT_EQ(options->port, c.port) << shown;
   }
-  EXPECT_FALSE(ParseOptions({}).options.flightgear.has_value());
-  EXPECT_FALSE(ParseOptions({"--source", "flightgear", "--source", "model"}).options.flightgear.has_value());
+}
+
+TEST(FlightGearOptions, TakenOnTheCommandLine) {
+  const std::vector<std::string> cases[] = {
+      {"--source", "flightgear"},
+      {"--rated-torque", "9000.5", "--source", "flightgear=0", "--max-prop-rpm", "1700"},
+      {"--source", "flightgear=10.0.0.1:7000", "--tcp", "0"},
+      {"--source", "link", "--source", "flightgear"},  // the last --source counts
+  };
+  for (const auto& args : cases) {
+    const ParsedOptions parsed = ParseOptions(args);
+    EXPECT_EQ(parsed.error, "") << args[1];
+    EXPECT_EQ(parsed.options.sourceName, "flightgear") << args[1];
+    EXPECT_TRUE(parsed.options.source.servesLink) << args[1];
+  }
+  EXPECT_EQ(ParseOptions({"--source", "flightgear", "--source", "model"}).options.sourceName, "model");
 }
 
 TEST(FlightGearOptions, BadArgumentsSayWhat) {
@@ -53,8 +60,7 @@ TEST(FlightGearOptions, BadArgumentsSayWhat) {
       {{"--source", "flightgear=1.2.3.256:5500"}, "--source flightgear: \"1.2.3.256\" is not an IPv4 address"},
       {{"--source", "flightgear=localhost:5500"}, "--source flightgear: \"localhost\" is not an IPv4 address"},
       {{"--source", "flightgear=:5500"}, "--source flightgear: \"\" is not an IPv4 address"},
-      {{"--source", "flightgear:5500"}, "--source: \"flightgear:5500\" is not flightgear[=[ADDRESS:]PORT]"},
-      {{"--source", "xplane"}, "--source: \"xplane\" is neither model, link nor flightgear"},
+      {{"--source", "flightgear:5500"}, "--source: \"flightgear:5500\" is not one of model, link, flightgear"},
       {{"--source", "flightgear", "--max-prop-rpm", "0"}, "--max-prop-rpm: \"0\" is not a number above 0"},
       {{"--source", "flightgear", "--rated-torque", "nan"}, "--rated-torque: \"nan\" is not a number above 0"},
       {{"--source", "flightgear", "--rated-torque", "1e400"}, "--rated-torque: \"1e400\" is not a number above 0"},

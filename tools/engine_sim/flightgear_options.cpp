@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 namespace engine_sim {
 
@@ -27,23 +28,17 @@ bool IsDottedIpv4(std::string_view text) {
 
 }  // namespace
 
-bool ParseFlightGearEndpoint(std::string_view rest, FlightGearOptions& options, std::string& error) {
-  options.address = FlightGearOptions{}.address;
-  options.port = kFlightGearDefaultPort;
-  if (rest.empty()) return true;
-  const std::string text(rest);
-  if (rest.front() != '=') {
-    error = "--source: \"flightgear" + text + "\" is not flightgear[=[ADDRESS:]PORT]";
-    return false;
-  }
-  rest.remove_prefix(1);
+std::optional<FlightGearOptions> ParseFlightGearEndpoint(const std::optional<std::string>& argument,
+                                                         std::string& error) {
+  FlightGearOptions options;
+  if (!argument) return options;
+  std::string_view rest = *argument;
   const std::size_t colon = rest.rfind(':');
-  std::string address = options.address;
   if (colon != std::string_view::npos) {
-    address = std::string(rest.substr(0, colon));
-    if (!IsDottedIpv4(address)) {
-      error = "--source flightgear: \"" + address + "\" is not an IPv4 address";
-      return false;
+    options.address = std::string(rest.substr(0, colon));
+    if (!IsDottedIpv4(options.address)) {
+      error = "--source flightgear: \"" + options.address + "\" is not an IPv4 address";
+      return std::nullopt;
     }
     rest.remove_prefix(colon + 1);
   }
@@ -51,11 +46,10 @@ bool ParseFlightGearEndpoint(std::string_view rest, FlightGearOptions& options, 
   const auto [stop, failure] = std::from_chars(rest.data(), rest.data() + rest.size(), port);
   if (rest.empty() || failure != std::errc{} || stop != rest.data() + rest.size() || port > 65535) {
     error = "--source flightgear: \"" + std::string(rest) + "\" is not a port number (0 to 65535)";
-    return false;
+    return std::nullopt;
   }
-  options.address = address;
   options.port = static_cast<std::uint16_t>(port);
-  return true;
+  return options;
 }
 
 std::optional<double> ParseAircraftLimit(const std::string& option, const std::string& value, std::string& error) {

@@ -31,7 +31,8 @@ struct FlightGearSource::State {
   Socket socket;
   std::uint16_t port = 0;
   mutable std::mutex lock;
-  FlightGearFeed feed;  // under lock
+  FlightGearFeed feed;          // under lock
+  std::uint64_t datagrams = 0;  // under lock
   std::jthread thread;
 
   void Receive(const std::stop_token& stop) {
@@ -51,6 +52,7 @@ struct FlightGearSource::State {
       const int got = recv(socket.Get(), buffer.data(), static_cast<int>(buffer.size()), 0);
       if (got <= 0) continue;
       const std::lock_guard<std::mutex> hold(lock);
+      ++datagrams;
       feed.Take(std::string_view(buffer.data(), static_cast<std::size_t>(got)), FlightGearFeed::Clock::now());
     }
   }
@@ -79,14 +81,40 @@ std::unique_ptr<FlightGearSource> FlightGearSource::Listen(const FlightGearOptio
     return nullptr;
   }
   state->port = *port;
+  State* receiving = state.get();
+  state->thread = StartBackgroundThread([receiving](std::stop_token stop) { receiving->Receive(stop); });
   return std::make_unique<FlightGearSource>(std::move(state));
 }
 
 std::uint16_t FlightGearSource::Port() const { return state_->port; }
 
-void FlightGearSource::Start() {
-  State* state = state_.get();
-  state->thread = StartBackgroundThread([state](std::stop_token stop) { state->Receive(stop); });
+panel::EngineReadings FlightGearSource::Readings() {
+  const std::lock_guard<std::mutex> hold(state_->lock);
+  return state_->feed.Readings(FlightGearFeed::Clock::now());
+}
+
+std::optional<std::uint64_t> FlightGearSource::Exchanges() const {
+  const std::lock_guard<std::mutex> hold(state_->lock);
+  return state_->datagrams;
+}
+
+SourceChoice FlightGearChoice(const FlightGearOptions& options) {
+  SourceChoice choice;
+  choice.make = [options](std::string& error) -> std::unique_ptr<Source> {
+    std::unique_ptr<FlightGearSource> source = FlightGearSource::Listen(options, error);
+    if (!source) return nullptr;
+    std::printf("flightgear port: %u\nFlightGear aircraft: propeller 100 %% = %g rpm, torque 100 %% = %g ft lb\n",
+                static_cast<unsigned>(source->Port()), options.limits.maxPropRpm, options.limits.ratedTorqueFtLb);
+    std::fflush(stdout);
+    return source;
+  };
+  return choice;
+}
+
+std::optional<SourceChoice> ParseFlightGearSource(const std::optional<std::string>& argument, std::string& error) {
+  const std::optional<FlightGearOptions> options = ParseFlightGearEndpoint(argument, error);
+  if (!options) return std::nullopt;
+  return FlightGearChoice(*options);
 }
 
 std::string ProtocolFileBesideProgram() {
@@ -98,11 +126,6 @@ std::string ProtocolFileBesideProgram() {
   const std::size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return kName;
   return path.substr(0, slash + 1) + kName;
-}
-
-panel::EngineReadings FlightGearSource::Now() const {
-  const std::lock_guard<std::mutex> hold(state_->lock);
-  return state_->feed.Readings(FlightGearFeed::Clock::now());
 }
 
 }  // namespace engine_sim

@@ -3,16 +3,16 @@
 // registered link message. Each host has its own implementation file.
 #pragma once
 
-#include "data/link_block.h"
+#include "tools/engine_sim/source.h"
 
 namespace engine_sim {
 
 // Serves the link from source until a stop is asked for (Ctrl+C, SIGTERM, or
-// the console closed) and returns 0. Prints "exchanges: N" (N exchanges
-// served since start, refused blocks included) on standard output once a
-// second and at exit. When another server already holds the link: says so
+// the console closed) and returns 0. Prints "exchanges: N" on standard output
+// once a second and at exit: the source's own count when it has one, else the
+// exchanges served since start, refused blocks included. When another server already holds the link: says so
 // on standard error and returns 2. Any other failure to start: says why on
 // standard error and returns 1.
-int RunLinkServer(panel::ValueSource& source);
+int RunLinkServer(Source& source);
 
 }  // namespace engine_sim

@@ -17,6 +17,7 @@
 #include "data/link_endpoint.h"
 #include "data/unix_socket.h"
 #include "tools/engine_sim/link_server.h"
+#include "tools/engine_sim/sim_values.h"
 
 namespace engine_sim {
 
@@ -44,8 +45,8 @@ void PrintExchanges(std::uint64_t exchanges) {
 
 class Server {
  public:
-  Server(panel::ValueSource& source, FileDescriptor listener, FileDescriptor signals)
-      : source_(source), listener_(std::move(listener)), signals_(std::move(signals)) {}
+  Server(Source& source, FileDescriptor listener, FileDescriptor signals)
+      : source_(source), memory_(source), listener_(std::move(listener)), signals_(std::move(signals)) {}
 
   int Run() {
     auto next_report = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -61,7 +62,7 @@ class Server {
         return 1;
       }
       if (std::chrono::steady_clock::now() >= next_report) {
-        PrintExchanges(exchanges_);
+        PrintExchanges(source_.Exchanges().value_or(exchanges_));
         next_report += std::chrono::seconds(1);
       }
       if (ready <= 0) continue;
@@ -73,7 +74,7 @@ class Server {
       }
       if (entries[0].revents & POLLIN) Accept();
     }
-    PrintExchanges(exchanges_);
+    PrintExchanges(source_.Exchanges().value_or(exchanges_));
     return 0;
   }
 
@@ -115,7 +116,7 @@ class Server {
 
   void Answer(Connection& c, std::span<std::byte> block) {
     ++exchanges_;
-    if (panel::ServeBlock(block, source_)) {
+    if (panel::ServeBlock(block, memory_)) {
       AppendLength(c.outgoing, static_cast<std::uint32_t>(block.size()));
       c.outgoing.insert(c.outgoing.end(), block.begin(), block.end());
     } else {
@@ -135,7 +136,8 @@ class Server {
     return true;
   }
 
-  panel::ValueSource& source_;
+  Source& source_;
+  SimValues memory_;
   FileDescriptor listener_;
   FileDescriptor signals_;
   std::list<Connection> connections_;
@@ -145,7 +147,7 @@ class Server {
 
 }  // namespace
 
-int RunLinkServer(panel::ValueSource& source) {
+int RunLinkServer(Source& source) {
   // Ctrl+C, SIGTERM and a closed terminal (SIGHUP) end the loop, not the process.
   sigset_t stops;
   sigemptyset(&stops);

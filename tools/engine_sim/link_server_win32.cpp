@@ -10,6 +10,7 @@
 #include "data/link_ipc_win32.h"
 #include "tools/engine_sim/link_server.h"
 #include "tools/engine_sim/serve_mapping_win32.h"
+#include "tools/engine_sim/sim_values.h"
 #include "win32_api.h"
 
 namespace engine_sim {
@@ -19,7 +20,8 @@ constexpr UINT_PTR kReportTimer = 1;
 constexpr UINT kReportIntervalMs = 1000;
 
 struct Server {
-  panel::ValueSource& source;
+  Source& source;
+  SimValues memory;
   UINT message;
   std::uint64_t exchanges = 0;
 };
@@ -30,7 +32,8 @@ std::atomic<HWND> serverWindow{nullptr};
 std::atomic<DWORD> serverThread{0};
 
 void PrintExchanges(const Server& server) {
-  std::printf("exchanges: %llu\n", static_cast<unsigned long long>(server.exchanges));
+  const std::uint64_t exchanges = server.source.Exchanges().value_or(server.exchanges);
+  std::printf("exchanges: %llu\n", static_cast<unsigned long long>(exchanges));
   std::fflush(stdout);
 }
 
@@ -42,7 +45,7 @@ LRESULT CALLBACK ServerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
   auto* server = reinterpret_cast<Server*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (server != nullptr && message == server->message) {
     ++server->exchanges;
-    return ServeMappedBlock(static_cast<ATOM>(wParam), lParam, server->source) ? 1 : 0;
+    return ServeMappedBlock(static_cast<ATOM>(wParam), lParam, server->memory) ? 1 : 0;
   }
   switch (message) {
     case WM_TIMER:
@@ -95,7 +98,7 @@ class WindowClass {
 
 }  // namespace
 
-int RunLinkServer(panel::ValueSource& source) {
+int RunLinkServer(Source& source) {
   const std::string className = panel::LinkEndpointName();
   if (FindWindowA(className.c_str(), nullptr) != nullptr) {
     std::fprintf(stderr, "engine-sim: a link server is already running (window class %s)\n",
@@ -116,7 +119,7 @@ int RunLinkServer(panel::ValueSource& source) {
     return 1;
   }
 
-  Server server{source, message};
+  Server server{source, SimValues(source), message};
   // Never shown: the window is only where clients find the server.
   const HWND window = CreateWindowExA(0, className.c_str(), "engine-sim link", WS_OVERLAPPEDWINDOW,
                                       0, 0, 0, 0, nullptr, nullptr, instance, &server);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "data/sim_offsets.h"
-#include "tools/engine_sim/flightgear_options.h"
+#include "tools/engine_sim/flightgear_source.h"
 
 namespace engine_sim {
 
@@ -35,16 +35,17 @@ const char* const kUsage =
     "                           take the values from FlightGear's generic-protocol\n"
     "                           output (the protocol file engine-panel.xml, below),\n"
     "                           received on this UDP address and port (default\n"
-    "                           127.0.0.1:5500; port 0: the system picks one,\n"
-    "                           printed at start: \"flightgear port: N\"); every\n"
-    "                           value is 0 while no line has come for 1 s\n"
+    "                           127.0.0.1:5500; port 0: the system picks one);\n"
+    "                           prints \"flightgear port: N\" and the aircraft's\n"
+    "                           figures first; every value is 0 while no line\n"
+    "                           has come for 1 s\n"
     "  --max-prop-rpm RPM       FlightGear: the propeller speed shown as 100 %\n"
     "                           (default 1200, our test aircraft's)\n"
     "  --rated-torque FTLB      FlightGear: the propeller torque in ft lb shown as\n"
     "                           100 % (default 12000)\n"
     "  --tcp PORT               also be the panel's data server on this TCP port\n"
     "                           (0: the system picks one); \"tcp port: N\" is then\n"
-    "                           the first line of output\n"
+    "                           the first line of output after the source's own\n"
     "  --listen ADDRESS         the IPv4 address to listen on (default 127.0.0.1)\n"
     "  --separator C            decimal separator of the replies (default: the\n"
     "                           one of this computer's regional settings)\n"
@@ -53,8 +54,9 @@ const char* const kUsage =
     "  --close-after N          for tests: close each connection after N replies\n"
     "  --help                   show this text\n"
     "\n"
-    "Prints \"exchanges: N\" once a second and at exit, and with --tcp\n"
-    "\"requests: N\" too (with --source link only the requests). Ends on Ctrl+C.\n"
+    "Prints \"exchanges: N\" once a second and at exit (with --source flightgear\n"
+    "the datagrams received), and with --tcp \"requests: N\" too (with --source\n"
+    "link only the requests). Ends on Ctrl+C.\n"
     "\n"
     "Data server on the simulator PC, for a panel on another PC:\n"
     "  engine-sim --source link --tcp 8000 --listen 0.0.0.0\n";
@@ -105,6 +107,40 @@ bool ParseTcpOption(const std::string& name, const std::string& value, TcpOption
   return true;
 }
 
+// --source NAME[=ARGUMENT], beside the model (the scenario, or --fixed).
+struct SourceKind {
+  const char* name;
+  SourceParser parse;
+};
+constexpr SourceKind kSourceKinds[] = {
+    {"link", ParseLinkSource},
+    {"flightgear", ParseFlightGearSource},
+};
+
+// The choice --source text names; nothing, with an error text, for a name
+// no source has or an argument it does not take.
+// The text after NAME= of --source text; nothing for a plain NAME.
+std::optional<std::string> SourceArgument(const std::string& text) {
+  const std::size_t equals = text.find('=');
+  return equals == std::string::npos ? std::nullopt : std::optional(text.substr(equals + 1));
+}
+
+std::optional<SourceChoice> ParseSource(const std::string& text, std::string& name, std::string& error) {
+  name = text.substr(0, text.find('='));
+  const std::optional<std::string> argument = SourceArgument(text);
+  if (name == "model" && !argument) return SourceChoice{};
+  std::string known = "model";
+  for (const SourceKind& kind : kSourceKinds) {
+    if (name == kind.name) return kind.parse(argument, error);
+    known += std::string(", ") + kind.name;
+  }
+  error = "--source: \"" + text + "\" is not one of " + known;
+  return std::nullopt;
+}
+
+// The figures of the aircraft FlightGear flies.
+bool IsAircraftOption(const std::string& arg) { return arg == "--max-prop-rpm" || arg == "--rated-torque"; }
+
 bool IsTcpOption(const std::string& arg) {
   return arg == "--listen" || arg == "--separator" || arg == "--split-ms" || arg == "--delay-ms" ||
          arg == "--close-after";
@@ -148,13 +184,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   TcpOptions tcp;
   bool tcpGiven = false;
   std::string tcpOnly;  // a data-server option that was given
-  FlightGearOptions flightgear;
-  bool flightgearGiven = false;  // the last --source was flightgear
-  std::string flightgearOnly;    // a FlightGear option that was given
+  std::string sourceText;      // the last --source
+  AircraftLimits aircraft;
+  std::string aircraftOption;  // an aircraft option that was given
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool takesValue = arg == "--speed" || arg == "--fixed" || arg == "--source" || arg == "--tcp" ||
-                            arg == "--max-prop-rpm" || arg == "--rated-torque" || IsTcpOption(arg);
+                            IsAircraftOption(arg) || IsTcpOption(arg);
     if (takesValue && i + 1 == args.size()) {
       parsed.error = arg + " needs a value";
       return parsed;
@@ -172,20 +208,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       parsed.options.fixed = ParseFixedValues(args[++i], parsed.error);
       if (!parsed.options.fixed) return parsed;
     } else if (arg == "--source") {
-      const std::string& source = args[++i];
-      flightgearGiven = source.starts_with("flightgear");
-      if (flightgearGiven) {
-        if (!ParseFlightGearEndpoint(std::string_view(source).substr(10), flightgear, parsed.error)) return parsed;
-      } else if (source != "model" && source != "link") {
-        parsed.error = "--source: \"" + source + "\" is neither model, link nor flightgear";
-        return parsed;
-      }
-      parsed.options.sourceLink = source == "link";
-    } else if (arg == "--max-prop-rpm" || arg == "--rated-torque") {
+      sourceText = args[++i];
+      auto choice = ParseSource(sourceText, parsed.options.sourceName, parsed.error);
+      if (!choice) return parsed;
+      parsed.options.source = std::move(*choice);
+    } else if (IsAircraftOption(arg)) {
       const auto limit = ParseAircraftLimit(arg, args[++i], parsed.error);
       if (!limit) return parsed;
-      (arg == "--max-prop-rpm" ? flightgear.limits.maxPropRpm : flightgear.limits.ratedTorqueFtLb) = *limit;
-      flightgearOnly = arg;
+      (arg == "--max-prop-rpm" ? aircraft.maxPropRpm : aircraft.ratedTorqueFtLb) = *limit;
+      aircraftOption = arg;
     } else if (arg == "--tcp") {
       const auto port = ParseCount(args[++i], 65535);
       if (!port) {
@@ -206,23 +237,30 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     parsed.error = tcpOnly + " needs --tcp";
     return parsed;
   }
-  if (parsed.options.sourceLink && !tcpGiven) {
-    parsed.error = "--source link needs --tcp";
+  Options& options = parsed.options;
+  if (!options.source.servesLink && !tcpGiven) {
+    parsed.error = "--source " + options.sourceName + " needs --tcp";
     return parsed;
   }
-  if (parsed.options.sourceLink && parsed.options.fixed) {
-    parsed.error = "--source link takes no --fixed values";
+  if (options.sourceName != "model" && options.fixed) {
+    parsed.error = "--source " + options.sourceName + " takes no --fixed values";
     return parsed;
   }
-  if (!flightgearOnly.empty() && !flightgearGiven) {
-    parsed.error = flightgearOnly + " needs --source flightgear";
+  if (!aircraftOption.empty() && options.sourceName != "flightgear") {
+    parsed.error = aircraftOption + " needs --source flightgear";
     return parsed;
   }
-  if (flightgearGiven && parsed.options.fixed) {
-    parsed.error = "--source flightgear takes no --fixed values";
-    return parsed;
+  if (options.sourceName == "flightgear") {
+    // The endpoint was checked with the --source option.
+    std::optional<FlightGearOptions> flightgear = ParseFlightGearEndpoint(SourceArgument(sourceText), parsed.error);
+    flightgear->limits = aircraft;
+    options.source = FlightGearChoice(*flightgear);
   }
-  if (flightgearGiven) parsed.options.flightgear = flightgear;
+  if (options.sourceName == "model") {
+    options.source.make = [speed = options.speed, fixed = options.fixed](std::string&) {
+      return fixed ? MakeFixedSource(*fixed) : MakeScenarioSource(speed);
+    };
+  }
   if (tcpGiven) parsed.options.tcp = tcp;
   return parsed;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/engine_readings.h"
-#include "tools/engine_sim/flightgear_source.h"
+#include "tools/engine_sim/source.h"
 
 namespace engine_sim {
 
@@ -25,8 +25,8 @@ struct Options {
   bool help = false;
   double speed = 1.0;                            // scenario seconds per real second, > 0
   std::optional<panel::EngineReadings> fixed;    // constant values instead of the scenario
-  bool sourceLink = false;                       // values from the simulator, served over tcp only
-  std::optional<FlightGearOptions> flightgear;   // values from FlightGear's lines over UDP
+  std::string sourceName = "model";              // as --source named it
+  SourceChoice source;                           // what main makes: for model the scenario or --fixed
   std::optional<TcpOptions> tcp;                 // serve network mode too
 };
 
@@ -36,8 +36,9 @@ struct ParsedOptions {
 };
 
 // Parses the arguments after the program name. An unknown option, a missing
-// or bad value, a name --fixed does not know, or a data-server option without
-// --tcp gives an error text.
+// or bad value, a name --fixed does not know, a data-server option without
+// --tcp, a source that serves no link without --tcp, or --fixed with another
+// source than the model gives an error text.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
 
 // Parses "NAME=VALUE,..." (NAME: an engine reading's field name, VALUE a

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "data/sim_offsets.h"
-#include "tools/engine_sim/engine_model.h"
 
 namespace engine_sim {
 
@@ -32,16 +31,6 @@ std::byte ByteAt(const panel::EngineReadings& readings, std::uint64_t address) {
 
 void ReadSimulatorBytes(const panel::EngineReadings& readings, std::uint32_t offset, std::span<std::byte> out) {
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = ByteAt(readings, std::uint64_t{offset} + i);
-}
-
-SimValues::SimValues(double speed) : speed_(speed) {}
-
-SimValues::SimValues(const panel::EngineReadings& fixed) : fixed_(fixed) {}
-
-panel::EngineReadings SimValues::Now() const {
-  if (fixed_) return *fixed_;
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-  return ScenarioReadings(elapsed.count() * speed_);
 }
 
 void SimValues::Read(std::uint32_t offset, std::span<std::byte> out) { ReadSimulatorBytes(current_, offset, out); }

@@ -3,12 +3,12 @@
 // handshake, and zeros everywhere else. Writes are taken and dropped.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <optional>
+#include <functional>
 
 #include "data/engine_readings.h"
 #include "data/link_block.h"
+#include "tools/engine_sim/source.h"
 
 namespace engine_sim {
 
@@ -22,24 +22,20 @@ inline constexpr std::uint32_t kServedSimulatorVersion = 0xFADE000C;
 void ReadSimulatorBytes(const panel::EngineReadings& readings, std::uint32_t offset,
                         std::span<std::byte> out);
 
+// The link server's view of a source: one set of readings per block.
 class SimValues : public panel::ValueSource {
  public:
-  // The scenario, running `speed` scenario seconds per real second from now.
-  explicit SimValues(double speed);
+  // The readings of source, which must outlive this.
+  explicit SimValues(Source& source) : readings_([&source] { return source.Readings(); }) {}
   // The same readings at every exchange.
-  explicit SimValues(const panel::EngineReadings& fixed);
+  explicit SimValues(const panel::EngineReadings& fixed) : readings_([fixed] { return fixed; }) {}
 
-  // The readings at this moment.
-  panel::EngineReadings Now() const;
-
-  void BeginBlock() override { current_ = Now(); }
+  void BeginBlock() override { current_ = readings_(); }
   void Read(std::uint32_t offset, std::span<std::byte> out) override;
   void Write(std::uint32_t, std::span<const std::byte>) override {}
 
  private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  double speed_ = 1.0;
-  std::optional<panel::EngineReadings> fixed_;
+  std::function<panel::EngineReadings()> readings_;
   panel::EngineReadings current_;
 };
 

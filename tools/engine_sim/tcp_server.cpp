@@ -61,12 +61,12 @@ bool WouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
 }  // namespace
 
 struct TcpServer::State {
-  State(const TcpOptions& options, char separator, ValueProvider& values)
+  State(const TcpOptions& options, char separator, Source& values)
       : options(options), separator(separator), values(values) {}
 
   TcpOptions options;
   char separator;
-  ValueProvider& values;
+  Source& values;
   Socket listener;
   std::uint16_t port = 0;
   std::list<Connection> connections;
@@ -195,7 +195,7 @@ TcpServer::~TcpServer() {
   }
 }
 
-std::unique_ptr<TcpServer> TcpServer::Listen(const TcpOptions& options, char separator, ValueProvider& values,
+std::unique_ptr<TcpServer> TcpServer::Listen(const TcpOptions& options, char separator, Source& values,
                                              std::string& error) {
   auto state = std::make_unique<State>(options, separator, values);
   const std::optional<sockaddr_in> address = Ipv4SocketAddress(options.listen, options.port);

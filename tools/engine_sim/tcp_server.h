@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tools/engine_sim/options.h"
-#include "tools/engine_sim/value_provider.h"
+#include "tools/engine_sim/source.h"
 
 namespace engine_sim {
 
@@ -19,7 +19,7 @@ class TcpServer {
   // Listens on options.listen at options.port (0: a port the system picks).
   // WinSock must have been started. Nothing when that fails, with the
   // reason in error.
-  static std::unique_ptr<TcpServer> Listen(const TcpOptions& options, char separator, ValueProvider& values,
+  static std::unique_ptr<TcpServer> Listen(const TcpOptions& options, char separator, Source& values,
                                            std::string& error);
   // Stops serving, closes every connection and prints the last count.
   ~TcpServer();
@@ -29,7 +29,7 @@ class TcpServer {
   // The port it listens on.
   std::uint16_t Port() const;
   // Serves on a thread of its own until destruction; values is asked on that
-  // thread only, and must read nothing the link server changes. Prints
+  // thread (beside the link server's, as source.h says). Prints
   // "requests: N" (requests answered since start) once a second; a request
   // that is not "offset,size,type", or kRequestLimit bytes without a zero
   // byte, closes that connection with a line on standard error.

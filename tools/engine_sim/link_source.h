@@ -1,6 +1,6 @@
-// The data server's values from the simulator on this PC, through the
-// simulator-link client (engine-sim --source link): engine-sim is then the
-// data server on the simulator PC.
+// --source link: the simulator on this PC through the simulator-link client.
+// engine-sim is then the data server on the simulator PC and serves no link
+// of its own (the real interface module owns it).
 //
 // The ten engine readings (type 2, size 8) come from one link exchange of
 // ten reads, made at most once every kRefreshInterval however many panels
@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "data/engine_readings.h"
-#include "tools/engine_sim/value_provider.h"
+#include "tools/engine_sim/source.h"
 
 namespace engine_sim {
 
@@ -31,17 +31,21 @@ inline constexpr std::chrono::seconds kOpenRetryInterval{1};
 // bytes. A size of 0 or above 8 gives 0.
 double DecodeSimulatorValue(const std::array<std::byte, 8>& bytes, std::uint32_t size, std::uint32_t type);
 
-class LinkedValues : public ValueProvider {
+class LinkSource : public Source {
  public:
   using Clock = std::chrono::steady_clock;
   // now tells the time (tests pass their own clock).
-  explicit LinkedValues(std::function<Clock::time_point()> now = Clock::now);
+  explicit LinkSource(std::function<Clock::time_point()> now = Clock::now);
   // Closes the link.
-  ~LinkedValues() override;
-  LinkedValues(const LinkedValues&) = delete;
-  LinkedValues& operator=(const LinkedValues&) = delete;
+  ~LinkSource() override;
+  LinkSource(const LinkSource&) = delete;
+  LinkSource& operator=(const LinkSource&) = delete;
 
+  // The readings of the latest exchange, refreshed first when it is older
+  // than kRefreshInterval.
+  panel::EngineReadings Readings() override;
   double Value(const ValueRequest& request) override;
+  bool ServesLink() const override { return false; }
 
  private:
   bool LinkReady();

@@ -1,4 +1,4 @@
-#include "tools/engine_sim/linked_values.h"
+#include "tools/engine_sim/link_source.h"
 
 #include <bit>
 #include <cstring>
@@ -43,24 +43,28 @@ double DecodeSimulatorValue(const std::array<std::byte, 8>& bytes, std::uint32_t
   return static_cast<double>(raw);
 }
 
-LinkedValues::LinkedValues(std::function<Clock::time_point()> now) : now_(std::move(now)) {}
+LinkSource::LinkSource(std::function<Clock::time_point()> now) : now_(std::move(now)) {}
 
-LinkedValues::~LinkedValues() { panel::LinkClose(); }
+LinkSource::~LinkSource() { panel::LinkClose(); }
 
-double LinkedValues::Value(const ValueRequest& request) {
+double LinkSource::Value(const ValueRequest& request) {
   const panel::EngineField* field = EngineFieldAt(request.offset);
   if (field == nullptr || request.size != panel::kEngineValueSize || request.type != kFloatType) {
     return ReadOnce(request);
   }
+  return Readings().*(field->field);
+}
+
+panel::EngineReadings LinkSource::Readings() {
   const Clock::time_point now = now_();
   if (!lastRefresh_ || now - *lastRefresh_ >= kRefreshInterval) {
     lastRefresh_ = now;
     Refresh();
   }
-  return readings_.*(field->field);
+  return readings_;
 }
 
-bool LinkedValues::LinkReady() {
+bool LinkSource::LinkReady() {
   if (open_) return true;
   const Clock::time_point now = now_();
   if (lastOpenTry_ && now - *lastOpenTry_ < kOpenRetryInterval) return false;
@@ -70,7 +74,7 @@ bool LinkedValues::LinkReady() {
   return open_;
 }
 
-void LinkedValues::Refresh() {
+void LinkSource::Refresh() {
   panel::EngineReadings fresh;
   panel::LinkResult result;
   if (LinkReady()) {
@@ -83,13 +87,21 @@ void LinkedValues::Refresh() {
   readings_ = fresh;
 }
 
-double LinkedValues::ReadOnce(const ValueRequest& request) {
+double LinkSource::ReadOnce(const ValueRequest& request) {
   if (request.size == 0 || request.size > 8 || !LinkReady()) return 0;
   std::array<std::byte, 8> bytes{};
   panel::LinkResult result;
   panel::LinkRead(request.offset, request.size, bytes.data(), result);
   if (!panel::LinkProcess(result)) return 0;
   return DecodeSimulatorValue(bytes, request.size, request.type);
+}
+
+std::optional<SourceChoice> ParseLinkSource(const std::optional<std::string>& argument, std::string& error) {
+  if (argument) {
+    error = "--source link takes no \"=" + *argument + "\"";
+    return std::nullopt;
+  }
+  return SourceChoice{[](std::string&) { return std::make_unique<LinkSource>(); }, false};
 }
 
 }  // namespace engine_sim

@@ -2,7 +2,7 @@
 // reads through the link client, at most one exchange of the ten engine
 // readings per refresh interval, other offsets read on request, and zeros
 // while no simulator runs.
-#include "tools/engine_sim/linked_values.h"
+#include "tools/engine_sim/link_source.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ TEST(DecodeSimulatorValue, SizesAndTypes) {
   }
 }
 
-class LinkedValuesTest : public testing::Test {
+class LinkSourceTest : public testing::Test {
  protected:
   void SetUp() override {
     panel::LinkClose();
@@ -65,13 +65,13 @@ class LinkedValuesTest : public testing::Test {
     panel::test::SetEnvironment(panel::kLinkEndpointVariable, "");
   }
 
-  double Ask(LinkedValues& values, const panel::EngineField& field) {
+  double Ask(LinkSource& values, const panel::EngineField& field) {
     return values.Value(ValueRequest{field.offset, 8, 2});
   }
 
   // Asks until the simulator's value arrives, a second of the test's clock
   // at a time (the link is tried again once a second while closed).
-  bool AskUntilServed(LinkedValues& values) {
+  bool AskUntilServed(LinkSource& values) {
     for (int i = 0; i < 250; ++i) {
       if (Ask(values, panel::kEngineFields[0]) == kEngineSimFixedReadings.Torque1) return true;
       now_ += kOpenRetryInterval;
@@ -81,13 +81,13 @@ class LinkedValuesTest : public testing::Test {
   }
 
   const std::string link_ = panel::test::UniqueLinkName();
-  LinkedValues::Clock::time_point now_ = LinkedValues::Clock::now();
-  std::function<LinkedValues::Clock::time_point()> clock_ = [this] { return now_; };
+  LinkSource::Clock::time_point now_ = LinkSource::Clock::now();
+  std::function<LinkSource::Clock::time_point()> clock_ = [this] { return now_; };
 };
 
-TEST_F(LinkedValuesTest, ServesTheSimulatorsReadingsAndOtherOffsets) {
+TEST_F(LinkSourceTest, ServesTheSimulatorsReadingsAndOtherOffsets) {
   panel::test::EngineSimProcess sim(link_);
-  LinkedValues values(clock_);
+  LinkSource values(clock_);
   ASSERT_TRUE(AskUntilServed(values));
   for (const panel::EngineField& field : panel::kEngineFields) {
     EXPECT_EQ(Ask(values, field), kEngineSimFixedReadings.*field.field) << field.name;
@@ -98,9 +98,9 @@ TEST_F(LinkedValuesTest, ServesTheSimulatorsReadingsAndOtherOffsets) {
       << "the low half of Torque1's double, as an integer";
 }
 
-TEST_F(LinkedValuesTest, EngineReadingsTakeOneExchangePerRefreshInterval) {
+TEST_F(LinkSourceTest, EngineReadingsTakeOneExchangePerRefreshInterval) {
   panel::test::EngineSimProcess sim(link_);
-  LinkedValues values(clock_);
+  LinkSource values(clock_);
   ASSERT_TRUE(AskUntilServed(values));
   const std::uint64_t before = sim.ExchangesSoFar();
   now_ += kRefreshInterval;
@@ -116,8 +116,8 @@ TEST_F(LinkedValuesTest, EngineReadingsTakeOneExchangePerRefreshInterval) {
   EXPECT_EQ(sim.ExchangesSoFar() - before, 3u) << "a new interval, then another offset";
 }
 
-TEST_F(LinkedValuesTest, ZerosWithoutASimulatorUntilOneStarts) {
-  LinkedValues values(clock_);
+TEST_F(LinkSourceTest, ZerosWithoutASimulatorUntilOneStarts) {
+  LinkSource values(clock_);
   for (const panel::EngineField& field : panel::kEngineFields) EXPECT_EQ(Ask(values, field), 0) << field.name;
   EXPECT_EQ(values.Value(ValueRequest{panel::kModuleVersionOffset, 4, 0}), 0);
   {
