@@ -324,13 +324,15 @@ def main():
             raise LaneError("the panel ended: " + open(os.path.join(out, "panel.log")).read())
 
         relay = Relay(ports["fg"])
+        # FlightGear 2020.3's property server listens on every interface,
+        # whatever host it is given: it runs for the lane's few minutes only,
+        # and no other server of FlightGear's (httpd) is started.
         telnet = free_port(socket.SOCK_STREAM)
-        httpd = free_port(socket.SOCK_STREAM)
         fg_env = dict(os.environ, DISPLAY=fg_display, DBUS_FATAL_WARNINGS="0", FG_HOME=fg_home)
         started = time.monotonic()
         fgfs = procs.start(["fgfs", f"--fg-aircraft={os.path.abspath(args.aircraft_dir)}", "--aircraft=ep-twin",
                             f"--data={os.path.abspath(args.data_dir)}",
-                            *FGFS_QUIET, f"--telnet={telnet}", f"--httpd={httpd}",
+                            *FGFS_QUIET, f"--telnet={telnet}",
                             f"--generic=socket,out,{LINES_PER_SECOND},127.0.0.1,{relay.port},udp,engine-panel"],
                            os.path.join(out, "fgfs.log"), env=fg_env)
 
