@@ -32,8 +32,8 @@ inline constexpr std::size_t kFlightGearFieldsPerEngine = 4;
 // What differs per aircraft; defaults are those of our own test aircraft in
 // tools/flightgear/.
 struct AircraftLimits {
-  double maxPropRpm = 1200;     // propeller rpm shown as 100 %
-  double ratedTorqueFtLb = 12000;  // propeller torque shown as 100 %
+  double maxPropRpm = 1200;        // propeller rpm shown as 100 %
+  double ratedTorqueFtLb = 12000;  // propeller torque, ft lb, shown as 100 %
 };
 
 // One line, without or with its line end ("\n" or "\r\n"). Blanks around a
