@@ -4,6 +4,8 @@
 # engine-panel launcher and engine-sim in bin, a desktop entry and the icon,
 # as a .deb and a tar.gz.
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+# FlightGear's protocol file for engine-sim --source flightgear, beside the programs.
+set(flightgear_protocol ${PROJECT_SOURCE_DIR}/tools/flightgear/Protocol/engine-panel.xml)
 set(CPACK_PACKAGE_NAME engine-panel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "engine-panel")
@@ -16,12 +18,14 @@ if(WIN32)
   install(TARGETS engine-panel engine-sim RUNTIME DESTINATION .)
   install(DIRECTORY ${PANEL_ASSET_DIR}/ DESTINATION .)
   install(FILES ${packaging}/ZANTO.INI ${packaging}/README.txt DESTINATION .)
+  install(FILES ${flightgear_protocol} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME engine-panel-${PROJECT_VERSION}-windows-x64)
 else()
   install(TARGETS engine-panel engine-sim RUNTIME DESTINATION lib/engine-panel)
   install(DIRECTORY ${PANEL_ASSET_DIR}/ DESTINATION lib/engine-panel)
   install(FILES ${packaging}/ZANTO.INI DESTINATION lib/engine-panel)
+  install(FILES ${flightgear_protocol} DESTINATION lib/engine-panel)
   install(PROGRAMS ${packaging}/engine-panel.sh DESTINATION bin RENAME engine-panel)
   install(PROGRAMS ${packaging}/engine-sim.sh DESTINATION bin RENAME engine-sim)
   install(FILES ${packaging}/engine-panel.desktop DESTINATION share/applications)

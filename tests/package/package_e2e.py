@@ -69,7 +69,8 @@ def case_zip(package, scratch):
     (top,) = os.listdir(folder)
     top = os.path.join(folder, top)
     for name in ("engine-panel.exe", "engine-sim.exe", "plane2.ico", "ZANTO.INI", "README.txt", "Torque.txr",
-                 "LICENSE.txt"):
+                 "LICENSE.txt",
+                 "engine-panel.xml"):
         expect(os.path.isfile(os.path.join(top, name)), f"{name} in the zip's folder")
     expect_texts(os.path.join(top, "LICENSE.txt"), ["MIT License", "The engine-panel authors", "GCC Runtime Library",
                                                     "mingw-w64", "winpthreads", "stb_image", "Bitstream"])
@@ -118,6 +119,9 @@ def launcher_case(root, scratch):
     help_run = subprocess.run([os.path.join(root, "bin", "engine-sim"), "--help"], capture_output=True, text=True,
                               timeout=30)
     expect(help_run.returncode == 0, "engine-sim --help through bin/", 0, help_run.returncode)
+    protocol = help_run.stdout.strip().splitlines()[-1].strip()
+    expect(protocol.endswith("engine-panel.xml") and os.path.isfile(protocol),
+           "FlightGear's protocol file where engine-sim --help says", "an existing .../engine-panel.xml", protocol)
 
 
 def case_deb(package, scratch):

@@ -10,6 +10,7 @@
 
 #include "data/decimal_separator.h"
 #include "net/NxTcpIpcUdp_0.h"
+#include "tools/engine_sim/flightgear_source.h"
 #include "tools/engine_sim/link_server.h"
 #include "tools/engine_sim/options.h"
 #include "tools/engine_sim/stop_wait.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   const engine_sim::Options& options = parsed.options;
   if (options.help) {
     std::fputs(engine_sim::kUsage, stdout);
+    std::printf("\nFlightGear's protocol file (copy it into FlightGear's Protocol folder):\n  %s\n",
+                engine_sim::ProtocolFileBesideProgram().c_str());
     return 0;
   }
   // Sources and the data server may both need sockets.

@@ -5,12 +5,15 @@
 #include <cstdint>
 
 #include "data/sim_offsets.h"
+#include "tools/engine_sim/flightgear_source.h"
 
 namespace engine_sim {
 
 const char* const kUsage =
     "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...]\n"
     "                  [--source model|link|xplane[=HOST[:PORT]]]\n"
+    "                  [--source flightgear[=[ADDRESS:]PORT] [--max-prop-rpm RPM]\n"
+    "                  [--rated-torque FTLB]]\n"
     "                  [--records 32|both]\n"
     "                  [--tcp PORT [--listen ADDRESS] [--separator C] [--delay-ms MS]\n"
     "                  [--split-ms MS] [--close-after N]]\n"
@@ -44,9 +47,21 @@ const char* const kUsage =
     "                           sends nothing for 1 s; it is picked up again\n"
     "                           within 2 s of starting. \"exchanges: N\" then\n"
     "                           counts the datagrams taken from X-Plane\n"
+    "  --source flightgear[=[ADDRESS:]PORT]\n"
+    "                           take the values from FlightGear's generic-protocol\n"
+    "                           output (the protocol file engine-panel.xml, below),\n"
+    "                           received on this UDP address and port (default\n"
+    "                           127.0.0.1:5500; port 0: the system picks one);\n"
+    "                           prints \"flightgear port: N\" and the aircraft's\n"
+    "                           figures first; every value is 0 while no line\n"
+    "                           has come for 1 s\n"
+    "  --max-prop-rpm RPM       FlightGear: the propeller speed shown as 100 %\n"
+    "                           (default 1200, our test aircraft's)\n"
+    "  --rated-torque FTLB      FlightGear: the propeller torque in ft lb shown as\n"
+    "                           100 % (default 12000)\n"
     "  --tcp PORT               also be the panel's data server on this TCP port\n"
     "                           (0: the system picks one); \"tcp port: N\" is then\n"
-    "                           the first line of output\n"
+    "                           the first line of output after the source's own\n"
     "  --listen ADDRESS         the IPv4 address to listen on (default 127.0.0.1)\n"
     "  --separator C            decimal separator of the replies (default: the\n"
     "                           one of this computer's regional settings)\n"
@@ -55,8 +70,9 @@ const char* const kUsage =
     "  --close-after N          for tests: close each connection after N replies\n"
     "  --help                   show this text\n"
     "\n"
-    "Prints \"exchanges: N\" once a second and at exit, and with --tcp\n"
-    "\"requests: N\" too (with --source link only the requests). Ends on Ctrl+C.\n"
+    "Prints \"exchanges: N\" once a second and at exit (with --source xplane or\n"
+    "flightgear the datagrams received), and with --tcp \"requests: N\" too (with --source\n"
+    "link only the requests). Ends on Ctrl+C.\n"
     "\n"
     "Data server on the simulator PC, for a panel on another PC:\n"
     "  engine-sim --source link --tcp 8000 --listen 0.0.0.0\n"
@@ -116,15 +132,20 @@ struct SourceKind {
 constexpr SourceKind kSourceKinds[] = {
     {"link", ParseLinkSource},
     {"xplane", ParseXPlaneSource},
+    {"flightgear", ParseFlightGearSource},
 };
 
 // The choice --source text names; nothing, with an error text, for a name
 // no source has or an argument it does not take.
-std::optional<SourceChoice> ParseSource(const std::string& text, std::string& name, std::string& error) {
+// The text after NAME= of --source text; nothing for a plain NAME.
+std::optional<std::string> SourceArgument(const std::string& text) {
   const std::size_t equals = text.find('=');
-  name = text.substr(0, equals);
-  const std::optional<std::string> argument =
-      equals == std::string::npos ? std::nullopt : std::optional(text.substr(equals + 1));
+  return equals == std::string::npos ? std::nullopt : std::optional(text.substr(equals + 1));
+}
+
+std::optional<SourceChoice> ParseSource(const std::string& text, std::string& name, std::string& error) {
+  name = text.substr(0, text.find('='));
+  const std::optional<std::string> argument = SourceArgument(text);
   if (name == "model" && !argument) return SourceChoice{};
   std::string known = "model";
   for (const SourceKind& kind : kSourceKinds) {
@@ -134,6 +155,9 @@ std::optional<SourceChoice> ParseSource(const std::string& text, std::string& na
   error = "--source: \"" + text + "\" is not one of " + known;
   return std::nullopt;
 }
+
+// The figures of the aircraft FlightGear flies.
+bool IsAircraftOption(const std::string& arg) { return arg == "--max-prop-rpm" || arg == "--rated-torque"; }
 
 bool IsTcpOption(const std::string& arg) {
   return arg == "--listen" || arg == "--separator" || arg == "--split-ms" || arg == "--delay-ms" ||
@@ -179,10 +203,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   bool tcpGiven = false;
   bool recordsGiven = false;
   std::string tcpOnly;  // a data-server option that was given
+  std::string sourceText;      // the last --source
+  AircraftLimits aircraft;
+  std::string aircraftOption;  // an aircraft option that was given
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool takesValue = arg == "--speed" || arg == "--fixed" || arg == "--source" || arg == "--records" ||
-                            arg == "--tcp" || IsTcpOption(arg);
+                            arg == "--tcp" || IsAircraftOption(arg) || IsTcpOption(arg);
     if (takesValue && i + 1 == args.size()) {
       parsed.error = arg + " needs a value";
       return parsed;
@@ -200,7 +227,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       parsed.options.fixed = ParseFixedValues(args[++i], parsed.error);
       if (!parsed.options.fixed) return parsed;
     } else if (arg == "--source") {
-      auto choice = ParseSource(args[++i], parsed.options.sourceName, parsed.error);
+      sourceText = args[++i];
+      auto choice = ParseSource(sourceText, parsed.options.sourceName, parsed.error);
       if (!choice) return parsed;
       parsed.options.source = std::move(*choice);
     } else if (arg == "--records") {
@@ -210,6 +238,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       }
       parsed.options.readForms = args[i] == "32" ? panel::ReadForms::Only32 : panel::ReadForms::Both;
       recordsGiven = true;
+    } else if (IsAircraftOption(arg)) {
+      const auto limit = ParseAircraftLimit(arg, args[++i], parsed.error);
+      if (!limit) return parsed;
+      (arg == "--max-prop-rpm" ? aircraft.maxPropRpm : aircraft.ratedTorqueFtLb) = *limit;
+      aircraftOption = arg;
     } else if (arg == "--tcp") {
       const auto port = ParseCount(args[++i], 65535);
       if (!port) {
@@ -242,6 +275,16 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   if (options.sourceName != "model" && options.fixed) {
     parsed.error = "--source " + options.sourceName + " takes no --fixed values";
     return parsed;
+  }
+  if (!aircraftOption.empty() && options.sourceName != "flightgear") {
+    parsed.error = aircraftOption + " needs --source flightgear";
+    return parsed;
+  }
+  if (options.sourceName == "flightgear") {
+    // The endpoint was checked with the --source option.
+    std::optional<FlightGearOptions> flightgear = ParseFlightGearEndpoint(SourceArgument(sourceText), parsed.error);
+    flightgear->limits = aircraft;
+    options.source = FlightGearChoice(*flightgear);
   }
   if (options.sourceName == "model") {
     options.source.make = [speed = options.speed, fixed = options.fixed](std::string&) {

@@ -66,5 +66,7 @@ std::unique_ptr<Source> MakeFixedSource(const panel::EngineReadings& readings);
 std::optional<SourceChoice> ParseLinkSource(const std::optional<std::string>& argument, std::string& error);
 //   --source xplane[=HOST[:PORT]], xplane_source.cpp: X-Plane over its UDP dataref interface.
 std::optional<SourceChoice> ParseXPlaneSource(const std::optional<std::string>& argument, std::string& error);
+//   --source flightgear, flightgear_source.cpp: FlightGear's generic-protocol lines over UDP.
+std::optional<SourceChoice> ParseFlightGearSource(const std::optional<std::string>& argument, std::string& error);
 
 }  // namespace engine_sim

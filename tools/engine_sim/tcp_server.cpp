@@ -11,6 +11,7 @@
 
 #include "net/NxTcpIpcUdp_0.h"
 #include "tools/engine_sim/background_thread.h"
+#include "tools/engine_sim/server_socket.h"
 #include "tools/engine_sim/value_request.h"
 #include "win32_api.h"
 
@@ -25,23 +26,6 @@ using std::chrono::milliseconds;
 constexpr std::size_t kMostConnections = 60;
 // How long the loop may sleep before it looks for a stop again.
 constexpr milliseconds kLongestWait{100};
-
-class Socket {
- public:
-  explicit Socket(SOCKET handle = INVALID_SOCKET) : handle_(handle) {}
-  Socket(Socket&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_SOCKET)) {}
-  Socket& operator=(Socket&& other) noexcept {
-    std::swap(handle_, other.handle_);
-    return *this;
-  }
-  ~Socket() {
-    if (handle_ != INVALID_SOCKET) closesocket(handle_);
-  }
-  SOCKET Get() const { return handle_; }
-
- private:
-  SOCKET handle_;
-};
 
 // Bytes of a reply that go out in one write, not before due.
 struct Part {
@@ -214,26 +198,21 @@ TcpServer::~TcpServer() {
 std::unique_ptr<TcpServer> TcpServer::Listen(const TcpOptions& options, char separator, Source& values,
                                              std::string& error) {
   auto state = std::make_unique<State>(options, separator, values);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(options.port);
-  address.sin_addr.s_addr = inet_addr(options.listen.c_str());
-  if (address.sin_addr.s_addr == INADDR_NONE && options.listen != "255.255.255.255") {
+  const std::optional<sockaddr_in> address = Ipv4SocketAddress(options.listen, options.port);
+  if (!address) {
     error = "--listen: \"" + options.listen + "\" is not an IPv4 address";
     return nullptr;
   }
   state->listener = Socket(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
   const SOCKET listener = state->listener.Get();
-  int length = sizeof address;
+  const std::optional<std::uint16_t> port = BindTo(listener, *address);
   u_long nonBlocking = 1;
-  if (listener == INVALID_SOCKET || bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, SOMAXCONN) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      ioctlsocket(listener, FIONBIO, &nonBlocking) != 0) {
+  if (!port || listen(listener, SOMAXCONN) != 0 || ioctlsocket(listener, FIONBIO, &nonBlocking) != 0) {
     error = "cannot listen on " + options.listen + " port " + std::to_string(options.port) + ": " +
             panel::WinSockErrorText(WSAGetLastError());
     return nullptr;
   }
-  state->port = ntohs(address.sin_port);
+  state->port = *port;
   return std::make_unique<TcpServer>(std::move(state));
 }
 

@@ -1,0 +1,131 @@
+#include "tools/engine_sim/flightgear_source.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "net/NxTcpIpcUdp_0.h"
+#include "tools/engine_sim/background_thread.h"
+#include "tools/engine_sim/flightgear_feed.h"
+#include "tools/engine_sim/server_socket.h"
+#include "win32_api.h"
+
+namespace engine_sim {
+
+namespace {
+
+// How long a wait for a datagram may last before the thread looks for a
+// stop again.
+constexpr long kLongestWaitMicroseconds = 100'000;
+// The largest UDP payload: a datagram is never cut short.
+constexpr std::size_t kLargestDatagram = 65536;
+
+}  // namespace
+
+struct FlightGearSource::State {
+  State(const FlightGearOptions& options, SOCKET handle) : socket(handle), feed(options.limits) {}
+
+  Socket socket;
+  std::uint16_t port = 0;
+  mutable std::mutex lock;
+  FlightGearFeed feed;          // under lock
+  std::uint64_t datagrams = 0;  // under lock
+  std::jthread thread;
+
+  void Receive(const std::stop_token& stop) {
+    std::vector<char> buffer(kLargestDatagram);
+    while (!stop.stop_requested()) {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(socket.Get(), &readable);
+      timeval timeout{0, kLongestWaitMicroseconds};
+      const int ready = select(static_cast<int>(socket.Get() + 1), &readable, nullptr, nullptr, &timeout);
+      if (ready == SOCKET_ERROR) {
+        std::fprintf(stderr, "engine-sim: stopped receiving FlightGear's lines: %s\n",
+                     panel::WinSockErrorText(WSAGetLastError()).c_str());
+        return;
+      }
+      if (ready == 0) continue;
+      const int got = recv(socket.Get(), buffer.data(), static_cast<int>(buffer.size()), 0);
+      if (got <= 0) continue;
+      const std::lock_guard<std::mutex> hold(lock);
+      ++datagrams;
+      feed.Take(std::string_view(buffer.data(), static_cast<std::size_t>(got)), FlightGearFeed::Clock::now());
+    }
+  }
+};
+
+FlightGearSource::FlightGearSource(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+FlightGearSource::~FlightGearSource() {
+  if (state_->thread.joinable()) {
+    state_->thread.request_stop();
+    state_->thread.join();
+  }
+}
+
+std::unique_ptr<FlightGearSource> FlightGearSource::Listen(const FlightGearOptions& options, std::string& error) {
+  const std::optional<sockaddr_in> address = Ipv4SocketAddress(options.address, options.port);
+  if (!address) {
+    error = "--source flightgear: \"" + options.address + "\" is not an IPv4 address";
+    return nullptr;
+  }
+  auto state = std::make_unique<State>(options, socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+  const std::optional<std::uint16_t> port = BindTo(state->socket.Get(), *address);
+  if (!port) {
+    error = "cannot receive FlightGear's lines on " + options.address + " UDP port " + std::to_string(options.port) +
+            ": " + panel::WinSockErrorText(WSAGetLastError());
+    return nullptr;
+  }
+  state->port = *port;
+  State* receiving = state.get();
+  state->thread = StartBackgroundThread([receiving](std::stop_token stop) { receiving->Receive(stop); });
+  return std::make_unique<FlightGearSource>(std::move(state));
+}
+
+std::uint16_t FlightGearSource::Port() const { return state_->port; }
+
+panel::EngineReadings FlightGearSource::Readings() {
+  const std::lock_guard<std::mutex> hold(state_->lock);
+  return state_->feed.Readings(FlightGearFeed::Clock::now());
+}
+
+std::optional<std::uint64_t> FlightGearSource::Exchanges() const {
+  const std::lock_guard<std::mutex> hold(state_->lock);
+  return state_->datagrams;
+}
+
+SourceChoice FlightGearChoice(const FlightGearOptions& options) {
+  SourceChoice choice;
+  choice.make = [options](std::string& error) -> std::unique_ptr<Source> {
+    std::unique_ptr<FlightGearSource> source = FlightGearSource::Listen(options, error);
+    if (!source) return nullptr;
+    std::printf("flightgear port: %u\nFlightGear aircraft: propeller 100 %% = %g rpm, torque 100 %% = %g ft lb\n",
+                static_cast<unsigned>(source->Port()), options.limits.maxPropRpm, options.limits.ratedTorqueFtLb);
+    std::fflush(stdout);
+    return source;
+  };
+  return choice;
+}
+
+std::optional<SourceChoice> ParseFlightGearSource(const std::optional<std::string>& argument, std::string& error) {
+  const std::optional<FlightGearOptions> options = ParseFlightGearEndpoint(argument, error);
+  if (!options) return std::nullopt;
+  return FlightGearChoice(*options);
+}
+
+std::string ProtocolFileBesideProgram() {
+  constexpr const char* kName = "engine-panel.xml";
+  std::string path(4096, '\0');
+  const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) return kName;
+  path.resize(length);
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return kName;
+  return path.substr(0, slash + 1) + kName;
+}
+
+}  // namespace engine_sim
