@@ -60,7 +60,7 @@ TEST(FlightGearOptions, BadArgumentsSayWhat) {
       {{"--source", "flightgear=1.2.3.256:5500"}, "--source flightgear: \"1.2.3.256\" is not an IPv4 address"},
       {{"--source", "flightgear=localhost:5500"}, "--source flightgear: \"localhost\" is not an IPv4 address"},
       {{"--source", "flightgear=:5500"}, "--source flightgear: \"\" is not an IPv4 address"},
-      {{"--source", "flightgear:5500"}, "--source: \"flightgear:5500\" is not one of model, link, flightgear"},
+      {{"--source", "flightgear:5500"}, "--source: \"flightgear:5500\" is not one of model, link, xplane, flightgear"},
       {{"--source", "flightgear", "--max-prop-rpm", "0"}, "--max-prop-rpm: \"0\" is not a number above 0"},
       {{"--source", "flightgear", "--rated-torque", "nan"}, "--rated-torque: \"nan\" is not a number above 0"},
       {{"--source", "flightgear", "--rated-torque", "1e400"}, "--rated-torque: \"1e400\" is not a number above 0"},
