@@ -159,14 +159,25 @@ CASES = {
 }
 
 
-def run_cases(cases, prefix):
+def print_logs(folder):
+    """Prints every log the programs left in folder."""
+    for place, _, names in sorted(os.walk(folder)):
+        for name in sorted(n for n in names if n.endswith(".log")):
+            with open(os.path.join(place, name), "rb") as f:
+                print(f"{os.path.relpath(os.path.join(place, name), folder)}:\n" + f.read().decode("utf-8", "replace"))
+
+
+def run_cases(cases, prefix, extra=()):
     """The drivers' command line: runs one case in a fresh folder and, when
-    it fails, prints every log the programs left there."""
+    it fails, prints every log the programs left there. extra names further
+    options every case of the driver needs, handed to it by name."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--assets", required=True)
     parser.add_argument("--engine-sim", required=True)
     parser.add_argument("--shots", help="folder for the screenshots a case takes")
+    for option in extra:
+        parser.add_argument(f"--{option}", required=True)
     parser.add_argument("program")
     parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
@@ -175,17 +186,14 @@ def run_cases(cases, prefix):
         return 1
     folder = tempfile.mkdtemp(prefix=prefix)
     try:
+        by_name = {name.replace("-", "_"): getattr(args, name.replace("-", "_")) for name in extra}
         cases[args.case](os.path.abspath(args.program), os.path.abspath(args.engine_sim), folder, args.wine,
-                         args.assets, args.shots)
+                         args.assets, args.shots, **by_name)
         print(f"{args.case}: passed")
         return 0
     except Failure as failure:
         print(f"{args.case}: FAILED: {failure}")
-        for place, _, names in sorted(os.walk(folder)):
-            for name in sorted(n for n in names if n.endswith(".log")):
-                with open(os.path.join(place, name), "rb") as f:
-                    print(f"{os.path.relpath(os.path.join(place, name), folder)}:\n" +
-                          f.read().decode("utf-8", "replace"))
+        print_logs(folder)
         return 1
     finally:
         if args.wine:
