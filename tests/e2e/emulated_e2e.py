@@ -26,6 +26,8 @@ from sim_link_e2e import FIXED, EngineSim, client_pixels, run_cases
 # Emulated, the panel takes seconds to its first frame and a frame takes a
 # quarter of a second.
 EMULATED_START_LIMIT = 120
+# Where the emulated panel opens (400 x 400), away from the host panel's place.
+EMULATED_PLACE = (560, 80)
 # How long the frame rate is measured.
 RATE_SECONDS = 6
 # Mesa's renderer for arm64 filters textures with other roundings than the
@@ -77,9 +79,10 @@ def panel_picture(program, folder, settings, assets, title, start_limit):
     return panel, wait_for(f'the window "{title}" with the focus', focused, start_limit)
 
 
-def host_picture(program, folder, settings, assets, title):
-    """The host build's panel picture for the values served."""
-    panel, window = panel_picture(program, folder, settings, assets, title, 15)
+def host_picture(program, folder, settings_at, assets, title):
+    """The host build's panel picture for the values served; settings_at(x, y)
+    gives the settings file for a panel at x, y."""
+    panel, window = panel_picture(program, folder, settings_at(100, 80), assets, title, 15)
     try:
         time.sleep(0.5)
         pixels = client_pixels(window)
@@ -89,7 +92,7 @@ def host_picture(program, folder, settings, assets, title):
         panel.stop()
 
 
-def emulated_matches(panel_program, folder, settings, assets, title, wanted, counter, shot):
+def emulated_matches(panel_program, folder, settings_at, assets, title, wanted, counter, shot):
     """Runs the emulated panel until its picture is wanted, measures its frame
     rate with counter() (frames so far, as the server counts them; printed
     once a second) and ends it with Escape."""
@@ -97,10 +100,13 @@ def emulated_matches(panel_program, folder, settings, assets, title, wanted, cou
     # emulated panel's.
     time.sleep(1.5)
     before = counter()
-    panel, window = panel_picture(panel_program, folder, settings, assets, title, EMULATED_START_LIMIT)
+    x, y = EMULATED_PLACE
+    panel, window = panel_picture(panel_program, folder, settings_at(x, y), assets, title, EMULATED_START_LIMIT)
     try:
-        # Until it has drawn, its window may show what was on the screen there.
-        wait_for("two frames of the emulated panel", lambda: counter() >= before + 2, 60)
+        # Until it has drawn, its window may show what was on the screen there
+        # (it opens away from where the host panel was). Opening the link makes
+        # an exchange of its own: three counts make sure a frame is shown.
+        wait_for("frames of the emulated panel", lambda: counter() >= before + 3, 90)
         first, started = counter(), time.monotonic()
         last = [b""]
 
@@ -117,7 +123,7 @@ def emulated_matches(panel_program, folder, settings, assets, title, wanted, cou
         largest, count = difference(last[0], wanted)
         print(f"picture against the host build's: {count} of {len(wanted)} channels differ, by up to {largest}")
         if shot:
-            subprocess.run(["import", "-window", "root", "-crop", "400x400+100+80", shot], capture_output=True,
+            subprocess.run(["import", "-window", "root", "-crop", f"400x400+{x}+{y}", shot], capture_output=True,
                            timeout=30)
         time.sleep(max(0.0, RATE_SECONDS - (time.monotonic() - started)))
         print(f"frames per second under emulation: {(counter() - first) / (time.monotonic() - started):.1f}")
@@ -149,7 +155,9 @@ def case_link(panel, sim, folder, wine, assets, shots, emulator, host_build):
     server = EngineSim(emulated(emulator, sim, folder), folder, False, link, ["--fixed", FIXED])
     try:
         server.wait_serving(60)
-        settings = e2e.settings_text(100, 80, 400, 400, "N").encode()
+        def settings(x, y):
+            return e2e.settings_text(x, y, 400, 400, "N").encode()
+
         wanted = host_picture(os.path.join(host_build, "app", "engine-panel"), os.path.join(folder, "host"),
                               settings, assets, e2e.TITLE)
         # One exchange per frame.
@@ -167,7 +175,9 @@ def case_network(panel, sim, folder, wine, assets, shots, emulator, host_build):
     server, port, _ = start_engine_sim(os.path.join(host_build, "tools", "engine-sim"), folder, False,
                                        ["--fixed", FIXED])
     try:
-        settings = network_settings(port)
+        def settings(x, y):
+            return network_settings(port, x, y)
+
         wanted = host_picture(os.path.join(host_build, "app", "engine-panel"), os.path.join(folder, "host"),
                               settings, assets, LAN_TITLE)
         # Ten requests per frame.
