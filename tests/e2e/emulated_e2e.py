@@ -58,12 +58,6 @@ def emulated(emulator, program, folder):
     return wrapper
 
 
-def last_count(output, label):
-    """The last "label: N" a program printed, 0 before the first."""
-    counts = [int(line.split(": ")[1]) for line in output.splitlines() if line.startswith(label + ": ")]
-    return counts[-1] if counts else 0
-
-
 def panel_picture(program, folder, settings, assets, title, start_limit):
     """Starts the panel in its own folder, waits for its window with the
     focus, and returns the panel and the window."""
@@ -162,7 +156,7 @@ def case_link(panel, sim, folder, wine, assets, shots, emulator, host_build):
                               settings, assets, e2e.TITLE)
         # One exchange per frame.
         emulated_matches(emulated(emulator, panel, folder), os.path.join(folder, "emulated"), settings, assets,
-                         e2e.TITLE, wanted, lambda: last_count(server.output(), "exchanges"), shot)
+                         e2e.TITLE, wanted, lambda: server.last_count("exchanges"), shot)
     finally:
         code = server.stop()
     expect(code == 0, "the emulated engine-sim ends with 0", 0, code)
@@ -182,7 +176,7 @@ def case_network(panel, sim, folder, wine, assets, shots, emulator, host_build):
                               settings, assets, LAN_TITLE)
         # Ten requests per frame.
         emulated_matches(emulated(emulator, panel, folder), os.path.join(folder, "emulated"), settings, assets,
-                         LAN_TITLE, wanted, lambda: last_count(server.output(), "requests") // 10, shot)
+                         LAN_TITLE, wanted, lambda: server.last_count("requests") // 10, shot)
     finally:
         code = server.stop()
     expect(code == 0, "engine-sim ends with 0", 0, code)

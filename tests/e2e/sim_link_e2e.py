@@ -44,6 +44,11 @@ class EngineSim:
         with open(self.log_path, "rb") as f:
             return f.read().decode("utf-8", "replace")
 
+    def last_count(self, label):
+        """The last "label: N" it printed ("exchanges", "requests"), 0 before the first."""
+        counts = [int(line.split(": ")[1]) for line in self.output().splitlines() if line.startswith(label + ": ")]
+        return counts[-1] if counts else 0
+
     def wait_serving(self, seconds):
         """Serving once it has printed its first exchange count."""
         wait_for("engine-sim serving", lambda: "exchanges:" in self.output() or self.process.poll() is not None,

@@ -21,6 +21,7 @@ import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -46,13 +47,16 @@ def white_share(window):
     return white / pixels
 
 
-def start_and_end(program, folder, wine, env=None, start_limit=None):
+def start_and_end(program, folder, wine, env=None, start_limit=None, drawn=None):
     """Starts the panel in folder, waits for its window with its pictures,
-    and ends it with Escape."""
+    and ends it with Escape. drawn: true once the panel has drawn frames
+    (until then its window may show whatever was on the screen there)."""
     panel = e2e.Panel(program, folder, wine, env_changes=env)
     panel.start_limit = start_limit or panel.start_limit
     try:
         window = wait_for("the panel window", lambda: e2e.shown_window(e2e.TITLE), panel.start_limit)
+        if drawn:
+            wait_for("frames drawn", drawn, panel.start_limit)
         share = wait_for("the pictures drawn", lambda: (lambda s: s if s < 0.15 else None)(white_share(window)), 10)
         print(f"white share of the window: {share:.3f}")
         e2e.end_with_escape(panel, window)
@@ -127,27 +131,29 @@ def launcher_case(root, scratch, arch, emulator):
     elsewhere = os.path.join(scratch, "elsewhere")
     os.makedirs(elsewhere)
 
-    def run():
-        start_and_end(launcher, elsewhere, False, env, EMULATED_START_LIMIT if emulator else None)
-
     # The panel follows the packaged engine-sim over a link of the test's own.
     link = f"engine-panel-package-e2e-{os.getpid()}"
     os.environ["ENGINE_PANEL_LINK"] = link
     sim = EngineSim(os.path.join(root, "bin", "engine-sim"), scratch, False, link, ["--fixed", FIXED])
+
+    def run():
+        # One exchange a frame, opening the link one more; engine-sim prints its
+        # count once a second, so the last start's frames are in it by then.
+        time.sleep(1.5)
+        before = sim.last_count("exchanges")
+        start_and_end(launcher, elsewhere, False, env, EMULATED_START_LIMIT if emulator else None,
+                      lambda: sim.last_count("exchanges") >= before + 3)
+
     try:
         sim.wait_serving(60)
         run()
+        folder = os.path.join(home, ".local", "share", "engine-panel")
+        for name in ("plane2.ico", "Torque.txr", "lcd.bmp"):
+            expect(os.path.isfile(os.path.join(folder, name)), f"{name} in the user's folder")
+        check_settings_kept(os.path.join(folder, "ZANTO.INI"), run)
     finally:
         code = sim.stop()
     expect(code == 0, "the packaged engine-sim ends with 0", 0, code)
-    # engine-sim prints its count at exit.
-    exchanges = [line for line in sim.output().splitlines() if line.startswith("exchanges: ")]
-    expect(exchanges and exchanges[-1] != "exchanges: 0", "the panel's exchanges counted by engine-sim",
-           "exchanges: N (N > 0)", exchanges[-1:])
-    folder = os.path.join(home, ".local", "share", "engine-panel")
-    for name in ("plane2.ico", "Torque.txr", "lcd.bmp"):
-        expect(os.path.isfile(os.path.join(folder, name)), f"{name} in the user's folder")
-    check_settings_kept(os.path.join(folder, "ZANTO.INI"), run)
     help_run = subprocess.run([os.path.join(root, "bin", "engine-sim"), "--help"], capture_output=True, text=True,
                               timeout=60)
     expect(help_run.returncode == 0, "engine-sim --help through bin/", 0, help_run.returncode)
