@@ -9,6 +9,11 @@ native_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev 
   locales libx11-6 libxtst6 libx11-dev libxtst-dev openbox lintian)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   googletest wine wine64 e2fsprogs)
+# The arm64 cross build (Raspberry Pi OS 64-bit), its libraries from Debian's
+# multiarch, and qemu to run its programs and tests here.
+arm64_packages=(crossbuild-essential-arm64 qemu-user-static libsdl2-dev:arm64 libsdl2-image-dev:arm64
+  libgl-dev:arm64 libgl1-mesa-dri:arm64 libglu1-mesa-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64)
 
 # Installs the Debian packages that are not installed yet.
 ensure_packages() {
@@ -25,6 +30,18 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# The arm64 packages, after letting apt install arm64 packages beside the
+# native ones (multiarch).
+ensure_arm64_packages() {
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    $sudo dpkg --add-architecture arm64
+    $sudo apt-get update
+  fi
+  ensure_packages "${arm64_packages[@]}"
+}
+
 # Compiles a locale when the system does not have it yet (the comma-separator
 # tests need one whose decimal separator is a comma).
 ensure_locale() {
@@ -35,19 +52,22 @@ ensure_locale() {
   $sudo localedef -i "${name%%.*}" -f UTF-8 "$name"
 }
 
-build_native() {
-  cmake -S "$repo_root" -B "$repo_root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPANEL_WARNINGS_AS_ERRORS=ON
-  cmake --build "$repo_root/build"
+# Configures and builds FOLDER (in the repository) as BUILD_TYPE. With a
+# TOOLCHAIN (its file in cmake/, without .cmake): a cross build that takes its
+# pictures from the native build HOST_FOLDER (default build).
+build_into() {
+  local folder=$1 type=$2 toolchain=${3:-} host=${4:-build}
+  local cross=()
+  [ -n "$toolchain" ] && cross=(-DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/$toolchain.cmake"
+                                -DPANEL_HOST_BUILD_DIR="$repo_root/$host")
+  cmake -S "$repo_root" -B "$repo_root/$folder" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+    -DPANEL_WARNINGS_AS_ERRORS=ON "${cross[@]}"
+  cmake --build "$repo_root/$folder"
 }
 
-build_windows() {
-  cmake -S "$repo_root" -B "$repo_root/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPANEL_WARNINGS_AS_ERRORS=ON \
-    -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/mingw-w64-x86_64.cmake" \
-    -DPANEL_HOST_BUILD_DIR="$repo_root/build"
-  cmake --build "$repo_root/build-windows"
-}
+build_native() { build_into build RelWithDebInfo; }
+build_windows() { build_into build-windows RelWithDebInfo mingw-w64-x86_64; }
+build_arm64() { build_into build-arm64 RelWithDebInfo aarch64-linux-gnu; }
 
 # The native build again with AddressSanitizer and UndefinedBehaviorSanitizer.
 # Without -Werror: GCC 12 warns falsely about code the sanitizers instrument.

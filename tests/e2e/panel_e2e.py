@@ -466,16 +466,27 @@ def case_stale_manager(program, folder, wine):
 
 
 def case_no_display(program, folder, wine):
-    """Without any display the window cannot be made: the message, then exit code 0."""
+    """Without any display the window cannot be made: the box's text, then exit
+    code 0, and a line on standard error that names the cause (a Wayland
+    desktop without XWayland among them)."""
     prepare(folder, settings_text(100, 80, 360, 280).encode())
-    panel = Panel(program, folder, wine, {"DISPLAY": None, "WAYLAND_DISPLAY": None})
-    try:
-        code = panel.wait_exit(15)
-        expect(code == 0, "exit code after a failed first creation", 0, code)
-        expect("Error: Window creation error." in panel.output(), "the message on standard error",
-               "Error: Window creation error.", panel.output())
-    finally:
-        panel.stop()
+    environments = [
+        ({"DISPLAY": None, "WAYLAND_DISPLAY": None}, "DISPLAY is not set"),
+        # A Wayland desktop without XWayland: no Wayland server answers here either.
+        ({"DISPLAY": None, "WAYLAND_DISPLAY": f"wayland-e2e-{os.getpid()}"}, "Wayland desktop runs without XWayland"),
+    ]
+    for env, cause in environments:
+        panel = Panel(program, folder, wine, env)
+        try:
+            code = panel.wait_exit(15)
+            expect(code == 0, f"exit code after a failed first creation with {env}", 0, code)
+            out = panel.output()
+            expect("Error: Window creation error." in out, "the box's text on standard error",
+                   "Error: Window creation error.", out)
+            expect("engine-panel: no X display" in out and cause in out and "XWayland" in out,
+                   f"the cause on standard error with {env}", f"engine-panel: no X display ... {cause} ...", out)
+        finally:
+            panel.stop()
 
 
 def case_class_not_registered(program, folder, wine):

@@ -44,6 +44,11 @@ class EngineSim:
         with open(self.log_path, "rb") as f:
             return f.read().decode("utf-8", "replace")
 
+    def last_count(self, label):
+        """The last "label: N" it printed ("exchanges", "requests"), 0 before the first."""
+        counts = [int(line.split(": ")[1]) for line in self.output().splitlines() if line.startswith(label + ": ")]
+        return counts[-1] if counts else 0
+
     def wait_serving(self, seconds):
         """Serving once it has printed its first exchange count."""
         wait_for("engine-sim serving", lambda: "exchanges:" in self.output() or self.process.poll() is not None,
@@ -201,14 +206,25 @@ CASES = {
 }
 
 
-def run_cases(cases, prefix):
+def print_logs(folder):
+    """Prints every log the programs left in folder."""
+    for place, _, names in sorted(os.walk(folder)):
+        for name in sorted(n for n in names if n.endswith(".log")):
+            with open(os.path.join(place, name), "rb") as f:
+                print(f"{os.path.relpath(os.path.join(place, name), folder)}:\n" + f.read().decode("utf-8", "replace"))
+
+
+def run_cases(cases, prefix, extra=()):
     """The drivers' command line: runs one case in a fresh folder and, when
-    it fails, prints every log the programs left there."""
+    it fails, prints every log the programs left there. extra names further
+    options every case of the driver needs, handed to it by name."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--assets", required=True)
     parser.add_argument("--engine-sim", required=True)
     parser.add_argument("--shots", help="folder for the screenshots a case takes")
+    for option in extra:
+        parser.add_argument(f"--{option}", required=True)
     parser.add_argument("program")
     parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
@@ -217,17 +233,14 @@ def run_cases(cases, prefix):
         return 1
     folder = tempfile.mkdtemp(prefix=prefix)
     try:
+        by_name = {name.replace("-", "_"): getattr(args, name.replace("-", "_")) for name in extra}
         cases[args.case](os.path.abspath(args.program), os.path.abspath(args.engine_sim), folder, args.wine,
-                         args.assets, args.shots)
+                         args.assets, args.shots, **by_name)
         print(f"{args.case}: passed")
         return 0
     except Failure as failure:
         print(f"{args.case}: FAILED: {failure}")
-        for place, _, names in sorted(os.walk(folder)):
-            for name in sorted(n for n in names if n.endswith(".log")):
-                with open(os.path.join(place, name), "rb") as f:
-                    print(f"{os.path.relpath(os.path.join(place, name), folder)}:\n" +
-                          f.read().decode("utf-8", "replace"))
+        print_logs(folder)
         return 1
     finally:
         if args.wine:

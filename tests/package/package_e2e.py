@@ -3,13 +3,18 @@
 and run as a user would, on the X display named by DISPLAY.
 
     package_e2e.py zip PACKAGE.zip          (the Windows build, under Wine)
-    package_e2e.py deb PACKAGE.deb
-    package_e2e.py tgz PACKAGE.tar.gz
+    package_e2e.py --arch ARCH [--emulator PROGRAM] deb PACKAGE.deb
+    package_e2e.py --arch ARCH [--emulator PROGRAM] tgz PACKAGE.tar.gz
 
 The panel window must open with its pictures, the settings file must be
-where the package puts it, and a second start must keep a changed file.
+where the package puts it, and a second start must keep a changed file. The
+Linux packages hold programs for ARCH (Debian's name) and the panel follows
+the packaged engine-sim. With --emulator (packages for another machine) the
+packaged launchers run unchanged and start the programs under the emulator,
+as a registered binfmt handler would.
 """
 
+import argparse
 import gzip
 import os
 import shutil
@@ -17,11 +22,19 @@ import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import panel_e2e as e2e  # noqa: E402
 from panel_e2e import Failure, expect, wait_for  # noqa: E402
+from sim_link_e2e import FIXED, EngineSim  # noqa: E402
+
+PACKAGING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging")
+# The ELF machine of each Debian architecture.
+ELF_MACHINES = {"amd64": 62, "arm64": 183}
+# Emulated, the panel takes seconds to its first frame.
+EMULATED_START_LIMIT = 120
 
 
 def white_share(window):
@@ -35,12 +48,16 @@ def white_share(window):
     return white / pixels
 
 
-def start_and_end(program, folder, wine, env=None):
+def start_and_end(program, folder, wine, env=None, start_limit=None, drawn=None):
     """Starts the panel in folder, waits for its window with its pictures,
-    and ends it with Escape."""
+    and ends it with Escape. drawn: true once the panel has drawn frames
+    (until then its window may show whatever was on the screen there)."""
     panel = e2e.Panel(program, folder, wine, env_changes=env)
+    panel.start_limit = start_limit or panel.start_limit
     try:
         window = wait_for("the panel window", lambda: e2e.shown_window(e2e.TITLE), panel.start_limit)
+        if drawn:
+            wait_for("frames drawn", drawn, panel.start_limit)
         share = wait_for("the pictures drawn", lambda: (lambda s: s if s < 0.15 else None)(white_share(window)), 10)
         print(f"white share of the window: {share:.3f}")
         e2e.end_with_escape(panel, window)
@@ -62,7 +79,7 @@ def check_settings_kept(settings, start):
         expect(f.read() == changed, "the changed settings file kept")
 
 
-def case_zip(package, scratch):
+def case_zip(package, scratch, arch, emulator):
     folder = os.path.join(scratch, "unpacked")
     with zipfile.ZipFile(package) as z:
         z.extractall(folder)
@@ -99,57 +116,121 @@ def expect_documents(root):
             expect("engine" in f.read(), "a readable text in", path)
 
 
-def launcher_case(root, scratch):
+
+
+def elf_machine(path):
+    with open(path, "rb") as f:
+        header = f.read(20)
+    expect(header[:4] == b"\x7fELF", f"{path} is a program", "ELF", header[:4])
+    return int.from_bytes(header[18:20], "little")
+
+
+def emulate_programs(lib, emulator):
+    """Puts a wrapper in place of each packaged program that starts it under
+    the emulator; the launchers in bin/ stay as packaged."""
+    for name in ("engine-panel", "engine-sim"):
+        program = os.path.join(lib, name)
+        os.rename(program, program + ".emulated")
+        with open(program, "w") as f:
+            f.write(f'#!/bin/sh\nexec "{emulator}" "{program}.emulated" "$@"\n')
+        os.chmod(program, 0o755)
+
+
+def launcher_case(root, scratch, arch, emulator):
     expect_documents(root)
     home = os.path.join(scratch, "home")
     os.makedirs(home)
     launcher = os.path.join(root, "bin", "engine-panel")
     expect(os.access(launcher, os.X_OK), "the engine-panel command", launcher, "missing")
     expect(os.access(os.path.join(root, "bin", "engine-sim"), os.X_OK), "the engine-sim command")
+    for command, source in (("engine-panel", "engine-panel.sh"), ("engine-sim", "engine-sim.sh")):
+        with open(os.path.join(root, "bin", command), "rb") as packaged, \
+                open(os.path.join(PACKAGING, source), "rb") as ours:
+            expect(packaged.read() == ours.read(), f"bin/{command} is packaging/{source} as on every machine")
+    lib = os.path.join(root, "lib", "engine-panel")
+    for name in ("engine-panel", "engine-sim"):
+        machine = elf_machine(os.path.join(lib, name))
+        expect(machine == ELF_MACHINES[arch], f"the ELF machine of {name}", ELF_MACHINES[arch], machine)
+    if emulator:
+        emulate_programs(lib, emulator)
     env = {"HOME": home, "XDG_DATA_HOME": None}
     # Started from another folder: the launcher finds its files beside itself.
     elsewhere = os.path.join(scratch, "elsewhere")
     os.makedirs(elsewhere)
-    run = lambda: start_and_end(launcher, elsewhere, False, env)  # noqa: E731
-    run()
-    folder = os.path.join(home, ".local", "share", "engine-panel")
-    for name in ("plane2.ico", "Torque.txr", "lcd.bmp"):
-        expect(os.path.isfile(os.path.join(folder, name)), f"{name} in the user's folder")
-    check_settings_kept(os.path.join(folder, "ZANTO.INI"), run)
+
+    # The panel follows the packaged engine-sim over a link of the test's own.
+    link = f"engine-panel-package-e2e-{os.getpid()}"
+    os.environ["ENGINE_PANEL_LINK"] = link
+    sim = EngineSim(os.path.join(root, "bin", "engine-sim"), scratch, False, link, ["--fixed", FIXED])
+
+    def run():
+        # One exchange a frame, opening the link one more; engine-sim prints its
+        # count once a second, so the last start's frames are in it by then.
+        time.sleep(1.5)
+        before = sim.last_count("exchanges")
+        start_and_end(launcher, elsewhere, False, env, EMULATED_START_LIMIT if emulator else None,
+                      lambda: sim.last_count("exchanges") >= before + 3)
+
+    try:
+        sim.wait_serving(60)
+        run()
+        folder = os.path.join(home, ".local", "share", "engine-panel")
+        for name in ("plane2.ico", "Torque.txr", "lcd.bmp"):
+            expect(os.path.isfile(os.path.join(folder, name)), f"{name} in the user's folder")
+        check_settings_kept(os.path.join(folder, "ZANTO.INI"), run)
+    finally:
+        code = sim.stop()
+    expect(code == 0, "the packaged engine-sim ends with 0", 0, code)
     help_run = subprocess.run([os.path.join(root, "bin", "engine-sim"), "--help"], capture_output=True, text=True,
-                              timeout=30)
+                              timeout=60)
     expect(help_run.returncode == 0, "engine-sim --help through bin/", 0, help_run.returncode)
     protocol = help_run.stdout.strip().splitlines()[-1].strip()
     expect(protocol.endswith("engine-panel.xml") and os.path.isfile(protocol),
            "FlightGear's protocol file where engine-sim --help says", "an existing .../engine-panel.xml", protocol)
 
 
-def case_deb(package, scratch):
+def case_deb(package, scratch, arch, emulator):
     root = os.path.join(scratch, "root")
     subprocess.run(["dpkg-deb", "-x", package, root], check=True, timeout=60)
     info = subprocess.run(["dpkg-deb", "-f", package, "Depends"], capture_output=True, text=True, timeout=60).stdout
     for dependency in ("libsdl2-2.0-0", "libsdl2-image-2.0-0", "libgl1", "libglu1-mesa"):
         expect(dependency in info, f"{dependency} among the dependencies", dependency, info)
+    architecture = subprocess.run(["dpkg-deb", "-f", package, "Architecture"], capture_output=True, text=True,
+                                  timeout=60).stdout.strip()
+    expect(architecture == arch, "the package's architecture", arch, architecture)
     usr = os.path.join(root, "usr")
     expect(os.path.isfile(os.path.join(usr, "share", "applications", "engine-panel.desktop")), "the desktop entry")
     expect(os.path.isfile(os.path.join(usr, "share", "icons", "hicolor", "32x32", "apps", "engine-panel.png")),
            "the icon in the icon theme")
-    launcher_case(usr, scratch)
+    launcher_case(usr, scratch, arch, emulator)
 
 
-def case_tgz(package, scratch):
+def case_tgz(package, scratch, arch, emulator):
     folder = os.path.join(scratch, "unpacked")
     with tarfile.open(package) as t:
         t.extractall(folder)
     (top,) = os.listdir(folder)
-    launcher_case(os.path.join(folder, top), scratch)
+    launcher_case(os.path.join(folder, top), scratch, arch, emulator)
 
 
 CASES = {"zip": case_zip, "deb": case_deb, "tgz": case_tgz}
 
 
 def main():
-    case, package = sys.argv[1], os.path.abspath(sys.argv[2])
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--arch", choices=sorted(ELF_MACHINES), help="the Linux packages' Debian architecture")
+    parser.add_argument("--emulator", help="runs the packaged programs (packages for another machine)")
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("package")
+    args = parser.parse_args()
+    case, package = args.case, os.path.abspath(args.package)
+    if case != "zip" and not args.arch:
+        print("the Linux packages need --arch")
+        return 1
+    emulator = args.emulator and shutil.which(args.emulator)
+    if args.emulator and not emulator:
+        print(f"{args.emulator} is missing")
+        return 1
     if not os.environ.get("DISPLAY"):
         print("DISPLAY is not set: these tests need an X display (scripts/test starts one)")
         return 1
@@ -158,7 +239,7 @@ def main():
         return 1
     scratch = tempfile.mkdtemp(prefix="package-e2e-")
     try:
-        CASES[case](package, scratch)
+        CASES[case](package, scratch, args.arch, emulator)
         print(f"{case}: passed")
         return 0
     except Failure as failure:

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "no_display.h"
+
 namespace {
 
 // Without a display SDL falls back to drivers that show nothing: a panel there
@@ -38,7 +40,7 @@ bool EnsureVideo() {
     // The window manager's frame extents arrive as X11 property events.
     if (layer.videoUp) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (layer.videoUp && !ShowsOnScreen()) {
-      std::fprintf(stderr, "SDL video: no display (driver %s)\n", SDL_GetCurrentVideoDriver());
+      std::fprintf(stderr, "%s\n", NoDisplayText(SDL_getenv("DISPLAY"), SDL_getenv("WAYLAND_DISPLAY")).c_str());
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       layer.videoUp = false;
     }
