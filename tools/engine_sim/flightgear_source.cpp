@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "net/NxTcpIpcUdp_0.h"
 #include "tools/engine_sim/background_thread.h"
 #include "tools/engine_sim/flightgear_feed.h"
 #include "tools/engine_sim/server_socket.h"
+#include "tools/engine_sim/udp_socket.h"
 #include "win32_api.h"
 
 namespace engine_sim {
@@ -19,41 +19,31 @@ namespace {
 
 // How long a wait for a datagram may last before the thread looks for a
 // stop again.
-constexpr long kLongestWaitMicroseconds = 100'000;
+constexpr std::chrono::milliseconds kLongestWait{100};
 // The largest UDP payload: a datagram is never cut short.
 constexpr std::size_t kLargestDatagram = 65536;
 
 }  // namespace
 
 struct FlightGearSource::State {
-  State(const FlightGearOptions& options, SOCKET handle) : socket(handle), feed(options.limits) {}
+  State(const FlightGearOptions& options, std::unique_ptr<UdpSocket> socket)
+      : socket(std::move(socket)), feed(options.limits) {}
 
-  Socket socket;
-  std::uint16_t port = 0;
+  std::unique_ptr<UdpSocket> socket;
   mutable std::mutex lock;
   FlightGearFeed feed;          // under lock
   std::uint64_t datagrams = 0;  // under lock
   std::jthread thread;
 
   void Receive(const std::stop_token& stop) {
-    std::vector<char> buffer(kLargestDatagram);
+    std::vector<std::byte> buffer(kLargestDatagram);
+    UdpAddress from;
     while (!stop.stop_requested()) {
-      fd_set readable;
-      FD_ZERO(&readable);
-      FD_SET(socket.Get(), &readable);
-      timeval timeout{0, kLongestWaitMicroseconds};
-      const int ready = select(static_cast<int>(socket.Get() + 1), &readable, nullptr, nullptr, &timeout);
-      if (ready == SOCKET_ERROR) {
-        std::fprintf(stderr, "engine-sim: stopped receiving FlightGear's lines: %s\n",
-                     panel::WinSockErrorText(WSAGetLastError()).c_str());
-        return;
-      }
-      if (ready == 0) continue;
-      const int got = recv(socket.Get(), buffer.data(), static_cast<int>(buffer.size()), 0);
-      if (got <= 0) continue;
+      const std::optional<std::size_t> got = socket->Receive(buffer, from, kLongestWait);
+      if (!got || *got == 0) continue;
       const std::lock_guard<std::mutex> hold(lock);
       ++datagrams;
-      feed.Take(std::string_view(buffer.data(), static_cast<std::size_t>(got)), FlightGearFeed::Clock::now());
+      feed.Take(std::string_view(reinterpret_cast<const char*>(buffer.data()), *got), FlightGearFeed::Clock::now());
     }
   }
 };
@@ -73,20 +63,20 @@ std::unique_ptr<FlightGearSource> FlightGearSource::Listen(const FlightGearOptio
     error = "--source flightgear: \"" + options.address + "\" is not an IPv4 address";
     return nullptr;
   }
-  auto state = std::make_unique<State>(options, socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-  const std::optional<std::uint16_t> port = BindTo(state->socket.Get(), *address);
-  if (!port) {
+  std::string why;
+  std::unique_ptr<UdpSocket> socket = UdpSocket::Open(ntohl(address->sin_addr.s_addr), options.port, why);
+  if (!socket) {
     error = "cannot receive FlightGear's lines on " + options.address + " UDP port " + std::to_string(options.port) +
-            ": " + panel::WinSockErrorText(WSAGetLastError());
+            ": " + why;
     return nullptr;
   }
-  state->port = *port;
+  auto state = std::make_unique<State>(options, std::move(socket));
   State* receiving = state.get();
   state->thread = StartBackgroundThread([receiving](std::stop_token stop) { receiving->Receive(stop); });
   return std::make_unique<FlightGearSource>(std::move(state));
 }
 
-std::uint16_t FlightGearSource::Port() const { return state_->port; }
+std::uint16_t FlightGearSource::Port() const { return state_->socket->Port(); }
 
 panel::EngineReadings FlightGearSource::Readings() {
   const std::lock_guard<std::mutex> hold(state_->lock);
