@@ -72,6 +72,7 @@ TEST_F(BlockClient, ConnectNeedsAddressAndPort) {
 }
 
 TEST_F(BlockClient, NoSocketFromTheSystemRaisesInvalidSocketReturned) {
+  if (const char* why = NoNewSockets::Cannot()) GTEST_SKIP() << why;
   client->SetAddress("127.0.0.1");
   client->SetPort(listener.PortText());
   std::string raised = "(nothing raised)";

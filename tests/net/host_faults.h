@@ -17,6 +17,8 @@ class NoNewSockets {
 
   // The WinSock code a socket call fails with meanwhile.
   static int Code();
+  // Why this build cannot bring it about; null when it can.
+  static const char* Cannot();
 
  private:
   long kept_ = 0;  // what the destructor restores

@@ -9,6 +9,16 @@
 
 namespace panel::test {
 
+namespace {
+
+#ifdef PANEL_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+}  // namespace
+
 NoNewSockets::NoNewSockets() {
   rlimit limit{};
   EXPECT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
@@ -30,6 +40,12 @@ NoNewSockets::~NoNewSockets() {
 }
 
 int NoNewSockets::Code() { return WSAEMFILE; }
+
+// The sanitizers' runtime opens descriptors of its own to check the type of
+// the error being raised; with none left it takes that error for a fault.
+const char* NoNewSockets::Cannot() {
+  return kSanitized ? "the sanitizers' runtime needs descriptors of its own while the error is raised" : nullptr;
+}
 
 int ClosedHandleCode() { return WSAEBADF; }
 

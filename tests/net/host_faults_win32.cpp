@@ -20,6 +20,8 @@ NoNewSockets::~NoNewSockets() {
 
 int NoNewSockets::Code() { return WSANOTINITIALISED; }
 
+const char* NoNewSockets::Cannot() { return nullptr; }
+
 int ClosedHandleCode() { return WSAENOTSOCK; }
 
 // Nothing else makes these calls fail after a readable wait without a race.
