@@ -9,7 +9,6 @@
 #include <chrono>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "runtime/exceptions.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/report_line.h"
 
 namespace panel::test {
 
@@ -75,8 +75,7 @@ class EngineSimServer {
   explicit EngineSimServer(std::vector<std::string> args, std::map<std::string, std::string> environment = {})
       : process_(ENGINE_SIM_PROGRAM, WithTcp(std::move(args)), WithLink(std::move(environment))) {
     const auto first = process_.ReadLine(std::chrono::seconds(30));
-    std::smatch m;
-    if (first && std::regex_match(*first, m, std::regex("tcp port: (\\d+)"))) port_ = m[1];
+    if (const auto port = first ? ReportedCount(*first, "tcp port") : std::nullopt) port_ = std::to_string(*port);
     EXPECT_FALSE(port_.empty()) << "engine-sim's first line: " << first.value_or("(none)");
   }
 
@@ -88,10 +87,9 @@ class EngineSimServer {
     for (int line = 0; line < 20; ++line) {
       const auto text = process_.ReadLine(std::chrono::seconds(3));
       if (!text) break;
-      std::smatch m;
-      if (std::regex_match(*text, m, std::regex("requests: (\\d+)")) &&
-          std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(1050)) {
-        return std::stoull(m[1]);
+      const auto requests = ReportedCount(*text, "requests");
+      if (requests && std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(1050)) {
+        return *requests;
       }
     }
     ADD_FAILURE() << "engine-sim printed no request count";

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "tests/support/environment.h"
+#include "tests/support/report_line.h"
 
 namespace panel::test {
 
@@ -51,12 +51,9 @@ std::uint64_t EngineSimProcess::ExchangesSoFar() {
   for (int line = 0; line < 10; ++line) {
     const auto text = process_.ReadLine(3s);
     if (!text) break;
-    std::smatch m;
     // A report read more than a second after asking was printed after it.
-    if (std::regex_match(*text, m, std::regex("exchanges: (\\d+)")) &&
-        std::chrono::steady_clock::now() - asked > 1050ms) {
-      return std::stoull(m[1]);
-    }
+    const auto exchanges = ReportedCount(*text, "exchanges");
+    if (exchanges && std::chrono::steady_clock::now() - asked > 1050ms) return *exchanges;
   }
   ADD_FAILURE() << "engine-sim printed no exchange count";
   return 0;

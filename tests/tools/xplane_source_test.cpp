@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <regex>
 #include <thread>
 
 #include "data/link_block.h"
@@ -16,6 +15,7 @@
 #include "net/NxTcpIpcUdp_0.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_sim_process.h"
+#include "tests/support/report_line.h"
 #include "tests/support/xplane_stand_in.h"
 #include "tools/engine_sim/link_source.h"
 #include "tools/engine_sim/udp_socket.h"
@@ -102,9 +102,9 @@ TEST_F(XPlaneSourceTest, ExchangesCountTheDatagramsReceived) {
   for (int line = 0; line < 4; ++line) {
     const auto text = sim.ReadLine(3s);
     ASSERT_TRUE(text);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(*text, m, std::regex("exchanges: (\\d+)"))) << *text;
-    last = std::stoull(m[1]);
+    const auto exchanges = panel::test::ReportedCount(*text, "exchanges");
+    ASSERT_TRUE(exchanges) << *text;
+    last = *exchanges;
   }
   EXPECT_GT(last, 60u) << "after at least two seconds of answers";
   xplane.Stop();
