@@ -53,26 +53,32 @@ ensure_locale() {
 }
 
 # Configures and builds FOLDER (in the repository) as BUILD_TYPE. With a
-# TOOLCHAIN (its file in cmake/, without .cmake): a cross build that takes its
-# pictures from the native build HOST_FOLDER (default build).
+# TOOLCHAIN (its file in cmake/, without .cmake; "" for none): a cross build
+# that takes its pictures from the native build HOST_FOLDER (default build).
+# Further arguments go to cmake as they are.
 build_into() {
   local folder=$1 type=$2 toolchain=${3:-} host=${4:-build}
   local cross=()
   [ -n "$toolchain" ] && cross=(-DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/$toolchain.cmake"
                                 -DPANEL_HOST_BUILD_DIR="$repo_root/$host")
   cmake -S "$repo_root" -B "$repo_root/$folder" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-    -DPANEL_WARNINGS_AS_ERRORS=ON "${cross[@]}"
+    -DPANEL_WARNINGS_AS_ERRORS=ON "${cross[@]}" "${@:5}"
   cmake --build "$repo_root/$folder"
 }
 
 build_native() { build_into build RelWithDebInfo; }
 build_windows() { build_into build-windows RelWithDebInfo mingw-w64-x86_64; }
-build_arm64() { build_into build-arm64 RelWithDebInfo aarch64-linux-gnu; }
+# Nobody runs benchmarks under emulation.
+build_arm64() { build_into build-arm64 RelWithDebInfo aarch64-linux-gnu build -DPANEL_BENCHMARKS=OFF; }
 
-# The native build again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The native build again with AddressSanitizer and UndefinedBehaviorSanitizer,
+# for the tests only: -O1 and line tables (reports keep file and line) build
+# in about half the time of -O2 -g; no benchmarks.
 # Without -Werror: GCC 12 warns falsely about code the sanitizers instrument.
 build_sanitized() {
-  cmake -S "$repo_root" -B "$repo_root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_SANITIZE=ON
+  cmake -S "$repo_root" -B "$repo_root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_SANITIZE=ON \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DPANEL_BENCHMARKS=OFF
   cmake --build "$repo_root/build-asan"
 }
 
