@@ -136,7 +136,10 @@ TEST(RequestSplitter, SixtyFourBytesBeforeTheZeroByteAtMost) {
   EXPECT_TRUE(overlong);
 
   RequestSplitter lateZero;
-  lateZero.Add(std::string(kRequestLimit + 1, '1') + std::string(1, '\0'));
+  // Appended, not added: GCC 12 warns falsely on a sum of strings here.
+  std::string late(kRequestLimit + 1, '1');
+  late.push_back('\0');
+  lateZero.Add(late);
   EXPECT_EQ(lateZero.Take(overlong), std::nullopt);
   EXPECT_TRUE(overlong);
 }
