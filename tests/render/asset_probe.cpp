@@ -22,9 +22,7 @@ Rgb PixelAtTexture(const RgbImage& image, double s, double t) {
 }  // namespace
 
 RgbImage LoadAsset(TextureAsset asset) {
-  // Appended, not added: GCC 12 warns falsely on a sum of strings here.
-  std::string path = PANEL_ASSET_DIR "/";
-  path += AssetFileName(asset);
+  const std::string path = std::string(PANEL_ASSET_DIR) + "/" + AssetFileName(asset);
   auto image = LoadBitmapFile(path.c_str());
   EXPECT_TRUE(image.has_value()) << path;
   return image ? std::move(*image) : RgbImage{};

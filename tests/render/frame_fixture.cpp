@@ -49,10 +49,7 @@ bool Chosen(const PictureChoice& choice, Kind kind) {
 }
 
 std::string GeneratedPicture(const char* name) {
-  // Appended, not added: GCC 12 warns falsely on a sum of strings here.
-  std::string path = PANEL_RENDER_ASSET_DIR "/";
-  path += name;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(std::string(PANEL_RENDER_ASSET_DIR) + "/" + name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -136,10 +136,7 @@ TEST(RequestSplitter, SixtyFourBytesBeforeTheZeroByteAtMost) {
   EXPECT_TRUE(overlong);
 
   RequestSplitter lateZero;
-  // Appended, not added: GCC 12 warns falsely on a sum of strings here.
-  std::string late(kRequestLimit + 1, '1');
-  late.push_back('\0');
-  lateZero.Add(late);
+  lateZero.Add(std::string(kRequestLimit + 1, '1') + std::string(1, '\0'));
   EXPECT_EQ(lateZero.Take(overlong), std::nullopt);
   EXPECT_TRUE(overlong);
 }
