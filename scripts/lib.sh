@@ -66,14 +66,20 @@ build_into() {
   cmake --build "$repo_root/$folder"
 }
 
-build_native() { build_into build RelWithDebInfo; }
-build_windows() { build_into build-windows RelWithDebInfo mingw-w64-x86_64; }
+# The test builds carry line tables only (-g1): backtraces keep file and line,
+# and they compile a fifth faster than with full debug information.
+test_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
+build_native() { build_into build RelWithDebInfo "" build "${test_flags[@]}"; }
+build_windows() { build_into build-windows RelWithDebInfo mingw-w64-x86_64 build "${test_flags[@]}"; }
 # Nobody runs benchmarks under emulation.
-build_arm64() { build_into build-arm64 RelWithDebInfo aarch64-linux-gnu build -DPANEL_BENCHMARKS=OFF; }
+build_arm64() {
+  build_into build-arm64 RelWithDebInfo aarch64-linux-gnu build "${test_flags[@]}" -DPANEL_BENCHMARKS=OFF
+}
 
 # The native build again with AddressSanitizer and UndefinedBehaviorSanitizer,
-# for the tests only: -O1 and line tables (reports keep file and line) build
-# in about half the time of -O2 -g; no benchmarks.
+# for the tests only: -O1 (about half the compile time of -O2 with the
+# sanitizers), line tables, no benchmarks.
 # Without -Werror: GCC 12 warns falsely about code the sanitizers instrument.
 build_sanitized() {
   cmake -S "$repo_root" -B "$repo_root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_SANITIZE=ON \
