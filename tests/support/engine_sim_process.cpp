@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "tests/support/environment.h"
