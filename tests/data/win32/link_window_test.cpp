@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <string>
 #include <thread>
@@ -29,7 +30,9 @@ constexpr double kUnwritten = -1.0;
 // How long a hung server holds the exchange before the test lets it go.
 constexpr DWORD kLongestHangMs = 10000;
 
-enum class Answer { Serve, Refuse, Hang };
+// HangThenScribble: hangs, and when let go writes over the area the
+// message named, as a server whose answer comes after the client gave up.
+enum class Answer { Serve, Refuse, Hang, HangThenScribble };
 
 // A link server window of a given class on a thread of its own, answering
 // as told; it serves with engine-sim's own code.
@@ -95,8 +98,23 @@ class FakeServer {
       case Answer::Hang:
         WaitForSingleObject(release_.Get(), kLongestHangMs);
         return 0;
+      case Answer::HangThenScribble:
+        WaitForSingleObject(release_.Get(), kLongestHangMs);
+        Scribble(static_cast<ATOM>(atom));
+        answer_ = Answer::Serve;
+        return 0;
     }
     return 0;
+  }
+
+  // Fills the area that atom names, when it still exists, with bytes no block holds.
+  static void Scribble(ATOM atom) {
+    char name[256] = {};
+    if (GlobalGetAtomNameA(atom, name, sizeof name) == 0) return;
+    const KernelHandle mapping{OpenFileMappingA(FILE_MAP_WRITE, FALSE, name)};
+    if (!mapping) return;
+    const MappedView view{MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, 0)};
+    if (view) std::memset(view.Get(), 0x5A, 256);
   }
 
   std::string class_;
@@ -163,6 +181,24 @@ TEST_F(WindowLink, HungServerCostsOneFrameOneTryThenThePanelGoesOn) {
   server.AnswerWith(Answer::Serve);
   server.Release();
   EXPECT_EQ(FetchReadingsSim().Torque1, kTorque1) << "a server that answers again is shown again";
+}
+
+TEST_F(WindowLink, ALateAnswerCannotLandInTheNextRequest) {
+  FakeServer server(class_);
+  ASSERT_TRUE(server.Running());
+  OpenSimLink();
+  ASSERT_EQ(ReadTorque1(), std::make_pair(LinkResult::Ok, kTorque1));
+
+  server.AnswerWith(Answer::HangThenScribble);
+  ASSERT_EQ(ReadTorque1().first, LinkResult::Timeout);
+  // The late answer comes while the next request waits behind it.
+  std::thread late([&server] {
+    std::this_thread::sleep_for(300ms);
+    server.Release();
+  });
+  const auto next = ReadTorque1();
+  late.join();
+  EXPECT_EQ(next, std::make_pair(LinkResult::Ok, kTorque1)) << "result " << static_cast<int>(next.first);
 }
 
 TEST_F(WindowLink, RefusedBlockIsADataErrorAndWritesNothing) {
