@@ -209,6 +209,7 @@ def quiet_connections(program, wine):
     rows = [
         # (descriptor limit for engine-sim, quiet connections, what the newcomer gets)
         (None, 60, "answered"),
+        (None, 200, "answered"),  # beyond what Windows' select takes by default
         (100, 36, "refused"),  # 100 descriptors leave room for 36 connections
     ]
     for files, quiet, outcome in rows:
