@@ -151,11 +151,9 @@ def link_exchange(name, limit=2.0):
 
 
 def blocked_output(program, wine):
-    """Standard output a pipe filled to capacity and not read: both servers
+    """Standard output a pipe filled to capacity and not read: the servers
     answer within 2 s throughout, and the count lines come again once the
     pipe is read."""
-    if wine:
-        raise Skip("a Windows console's pause is no pipe; the pipe case runs natively")
     read_end, write_end = os.pipe()
     fcntl.fcntl(write_end, 1031, 4096)  # F_SETPIPE_SZ: one page, filled quickly
     sim = EngineSim(program, wine, ["--tcp", "0"], stdout=write_end)
@@ -171,8 +169,11 @@ def blocked_output(program, wine):
         except BlockingIOError:
             pass
         os.close(filler)
-        servers = [("data server request", lambda: expect_answered(port, "a request while the pipe is full")),
-                   ("link exchange", lambda: link_exchange(sim.env["ENGINE_PANEL_LINK"]))]
+        servers = [("data server request", lambda: expect_answered(port, "a request while the pipe is full"))]
+        labels_wanted = {"requests"}
+        if not wine:  # the Linux link is a socket a test can reach; Windows' is a window
+            servers.append(("link exchange", lambda: link_exchange(sim.env["ENGINE_PANEL_LINK"])))
+            labels_wanted.add("exchanges")
         slowest = {name: 0.0 for name, _ in servers}
         end = time.monotonic() + 3.5
         while time.monotonic() < end:
@@ -187,7 +188,7 @@ def blocked_output(program, wine):
         drained = b""
         labels = set()
         end = time.monotonic() + 5
-        while time.monotonic() < end and labels != {"requests", "exchanges"}:
+        while time.monotonic() < end and not labels >= labels_wanted:
             try:
                 drained += os.read(read_end, 65536)
             except BlockingIOError:
@@ -196,8 +197,7 @@ def blocked_output(program, wine):
                 for label in ("requests", "exchanges"):
                     if line.startswith(label.encode() + b": "):
                         labels.add(label)
-        expect(labels == {"requests", "exchanges"}, "count lines once the pipe is read", "requests and exchanges",
-               sorted(labels))
+        expect(labels >= labels_wanted, "count lines once the pipe is read", sorted(labels_wanted), sorted(labels))
     finally:
         sim.stop()
         os.close(read_end)
