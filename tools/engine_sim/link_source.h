@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include "data/engine_readings.h"
@@ -42,16 +43,19 @@ class LinkSource : public Source {
   LinkSource& operator=(const LinkSource&) = delete;
 
   // The readings of the latest exchange, refreshed first when it is older
-  // than kRefreshInterval.
+  // than kRefreshInterval. Readings and Value may be called from several
+  // servers' threads: one exchange at a time.
   panel::EngineReadings Readings() override;
   double Value(const ValueRequest& request) override;
   bool ServesLink() const override { return false; }
 
  private:
+  panel::EngineReadings FreshReadings();
   bool LinkReady();
   void Refresh();
   double ReadOnce(const ValueRequest& request);
 
+  std::mutex mutex_;  // over everything below
   std::function<Clock::time_point()> now_;
   bool open_ = false;
   std::optional<Clock::time_point> lastOpenTry_;
