@@ -36,8 +36,9 @@ class BrowserError(Exception):
 
 
 class WebSocketClient:
-    """The client side of RFC 6455 as far as the DevTools protocol needs it:
-    masked text messages out, unmasked messages in, a close at the end."""
+    """The client side of RFC 6455 as far as the DevTools protocol and the
+    benchmark's pages need it: masked text messages out, unmasked messages in,
+    pings answered."""
 
     def __init__(self, url):
         rest = url.split("://", 1)[1]
@@ -59,15 +60,17 @@ class WebSocketClient:
             raise BrowserError(f"DevTools refused the upgrade: {head[:80]!r}")
 
     def send_text(self, text):
-        payload = text.encode()
+        self._send(0x1, text.encode())
+
+    def _send(self, opcode, payload):
         mask = os.urandom(4)
         length = len(payload)
         if length < 126:
-            header = struct.pack("!BB", 0x81, 0x80 | length)
+            header = struct.pack("!BB", 0x80 | opcode, 0x80 | length)
         elif length < 65536:
-            header = struct.pack("!BBH", 0x81, 0x80 | 126, length)
+            header = struct.pack("!BBH", 0x80 | opcode, 0x80 | 126, length)
         else:
-            header = struct.pack("!BBQ", 0x81, 0x80 | 127, length)
+            header = struct.pack("!BBQ", 0x80 | opcode, 0x80 | 127, length)
         masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
         self.sock.sendall(header + mask + masked)
 
@@ -94,7 +97,10 @@ class WebSocketClient:
             opcode = first & 0x0F
             if opcode == 0x8:
                 raise BrowserError("DevTools closed the connection")
-            if opcode in (0x9, 0xA):
+            if opcode == 0x9:
+                self._send(0xA, payload)
+                continue
+            if opcode == 0xA:
                 continue
             message += payload
             if first & 0x80:
