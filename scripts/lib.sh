@@ -87,12 +87,12 @@ build_arm64() {
 
 # The native build again with AddressSanitizer and UndefinedBehaviorSanitizer,
 # for the tests only: -O1 (about half the compile time of -O2 with the
-# sanitizers), line tables, no benchmarks.
+# sanitizers), line tables, no benchmarks, no web page (the plain build tests it).
 # Without -Werror: GCC 12 warns falsely about code the sanitizers instrument.
 build_sanitized() {
   cmake -S "$repo_root" -B "$repo_root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_SANITIZE=ON \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DPANEL_BENCHMARKS=OFF
+    -DPANEL_BENCHMARKS=OFF -DPANEL_WEB_PAGE=OFF
   cmake --build "$repo_root/build-asan"
 }
 

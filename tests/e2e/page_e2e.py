@@ -18,9 +18,9 @@ import time
 
 import panel_e2e as e2e
 from chromium import Chromium, png_to_rgb
-from emulated_e2e import difference
+from emulated_e2e import difference, host_picture
 from panel_e2e import expect, wait_for
-from sim_link_e2e import FIXED, EngineSim, client_pixels, run_cases
+from sim_link_e2e import FIXED, EngineSim, run_cases
 
 # The page is drawn by the same code with the same pictures by another GL:
 # Chromium's WebGL on SwiftShader against Mesa's llvmpipe. The pictures are
@@ -101,19 +101,9 @@ class StandIn:
 def native_picture(panel_program, folder, assets, link, name):
     """The native panel's picture at 400 x 800 over the link named link
     (nothing serving it: all zeros)."""
-    panel_folder = os.path.join(folder, name)
-    os.makedirs(panel_folder)
     os.environ["ENGINE_PANEL_LINK"] = link
-    e2e.prepare_with_pictures(panel_folder, e2e.settings_text(100, 80, *PANEL, "N").encode(), assets)
-    panel = e2e.Panel(panel_program, panel_folder, False, keys=True)
-    try:
-        window = wait_for("the native panel with the focus", e2e.focused_panel, 30)
-        time.sleep(0.5)
-        pixels = client_pixels(window)
-        e2e.end_with_escape(panel, window)
-        return pixels
-    finally:
-        panel.stop()
+    return host_picture(panel_program, os.path.join(folder, name),
+                        lambda x, y: e2e.settings_text(x, y, *PANEL, "N").encode(), assets, e2e.TITLE)
 
 
 def native_fixed_picture(panel_program, host_build, folder, assets):

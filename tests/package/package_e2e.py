@@ -79,6 +79,8 @@ def check_settings_kept(settings, start):
         expect(f.read() == changed, "the changed settings file kept")
 
 
+# Whether the build made the web page (the sanitized build leaves it out).
+WEB_PAGE = [True]
 # The web page's folder, which engine-sim serves as a fixed set.
 WEB_FILES = ("index.html", "page.js", "panel.js", "panel.wasm", "panel.data", "manifest.webmanifest",
              "icon-192.png", "icon-512.png")
@@ -193,10 +195,11 @@ def launcher_case(root, scratch, arch, emulator):
     protocol = line_after(help_run.stdout, "FlightGear's protocol file")
     expect(protocol.endswith("engine-panel.xml") and os.path.isfile(protocol),
            "FlightGear's protocol file where engine-sim --help says", "an existing .../engine-panel.xml", protocol)
-    web = line_after(help_run.stdout, "The web page's files")
-    expect(os.path.realpath(web) == os.path.realpath(os.path.join(root, "share", "engine-panel", "web")),
-           "the web page where engine-sim --help says", os.path.join(root, "share", "engine-panel", "web"), web)
-    expect_web_folder(web)
+    if WEB_PAGE[0]:
+        web = line_after(help_run.stdout, "The web page's files")
+        expect(os.path.realpath(web) == os.path.realpath(os.path.join(root, "share", "engine-panel", "web")),
+               "the web page where engine-sim --help says", os.path.join(root, "share", "engine-panel", "web"), web)
+        expect_web_folder(web)
 
 
 def line_after(text, heading):
@@ -208,6 +211,8 @@ def line_after(text, heading):
 
 
 def expect_web_folder(folder):
+    if not WEB_PAGE[0]:
+        return
     for name in WEB_FILES:
         expect(os.path.isfile(os.path.join(folder, name)), f"{name} in the web folder {folder}")
 
@@ -243,10 +248,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--arch", choices=sorted(ELF_MACHINES), help="the Linux packages' Debian architecture")
     parser.add_argument("--emulator", help="runs the packaged programs (packages for another machine)")
+    parser.add_argument("--without-web", action="store_true", help="the build left the web page out")
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("package")
     args = parser.parse_args()
     case, package = args.case, os.path.abspath(args.package)
+    WEB_PAGE[0] = not args.without_web
     if case != "zip" and not args.arch:
         print("the Linux packages need --arch")
         return 1
