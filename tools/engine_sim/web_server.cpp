@@ -44,6 +44,9 @@ constexpr std::chrono::seconds kFileTime{60};
 // Pages only listen: any message of theirs closes them, so the largest
 // frame read is a control frame's.
 constexpr std::size_t kMostPageMessage = 125;
+// A page that stops reading finds at most this much of old readings waiting
+// when it reads again (about a hundred messages), then the newest.
+constexpr int kPageSendBuffer = 8192;
 // After a failed accept (no descriptors left, say), before the next.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 
@@ -115,7 +118,11 @@ class Page : public std::enable_shared_from_this<Page> {
   ~Page() { state_.pages.erase(this); }
 
   void Accept(const http::request<http::empty_body>& request) {
-    socket_.set_option(websocket::stream_base::timeout{kRequestTime, kPageSilence / 2, true});
+    // Pinged after half of kPageSilence without a word from the page.
+    socket_.set_option(websocket::stream_base::timeout{kRequestTime, kPageSilence, true});
+    beast::error_code ignored;
+    beast::get_lowest_layer(socket_).socket().set_option(asio::socket_base::send_buffer_size(kPageSendBuffer),
+                                                         ignored);
     socket_.read_message_max(kMostPageMessage);
     socket_.binary(true);
     socket_.set_option(websocket::stream_base::decorator(
