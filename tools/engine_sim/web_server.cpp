@@ -270,8 +270,7 @@ void WebServer::State::AcceptNext() {
 }
 
 void WebServer::State::Take(tcp::socket socket) {
-  beast::error_code unset;
-  socket.set_option(asio::socket_base::keep_alive(true), unset);
+  KeepAlive(static_cast<SOCKET>(socket.native_handle()));
   if (requesters >= kMostRequesters) {
     // Refused at once: the reply fits any new connection's send buffer.
     beast::error_code ignored;
@@ -318,13 +317,14 @@ std::unique_ptr<WebServer> WebServer::Listen(const WebOptions& options, std::opt
     error = "--listen: \"" + options.listen + "\" is not an IPv4 address";
     return nullptr;
   }
+  Socket listener = ListenTcp(*address, error);
+  if (listener.Get() == INVALID_SOCKET) return nullptr;
   beast::error_code failed;
-  auto& acceptor = state->acceptor;
-  acceptor.open(tcp::v4(), failed);
-  if (!failed) acceptor.set_option(tcp::acceptor::reuse_address(true), failed);
-  if (!failed) acceptor.bind({asio::ip::address_v4(ntohl(address->sin_addr.s_addr)), options.port}, failed);
-  if (!failed) acceptor.listen(asio::socket_base::max_listen_connections, failed);
-  if (!failed) state->port = acceptor.local_endpoint(failed).port();
+  state->acceptor.assign(tcp::v4(), static_cast<tcp::acceptor::native_handle_type>(listener.Get()), failed);
+  if (!failed) {
+    listener.Release();  // the acceptor's now
+    state->port = state->acceptor.local_endpoint(failed).port();
+  }
   if (failed) {
     error = "cannot serve the web page on " + options.listen + ": " + failed.message();
     return nullptr;
