@@ -15,6 +15,7 @@
 
 #include "tools/engine_sim/web_server.h"
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 #include <unordered_set>
@@ -37,8 +38,11 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPushInterval = std::chrono::microseconds(1'000'000 / kWebPushRate);
-// How often the source is looked at: a change goes out this much later at most.
+// How often the source is looked at while pages are connected: a change goes
+// out this much later at most. With none, only often enough that a new page
+// gets readings this fresh.
 constexpr std::chrono::milliseconds kPollInterval{2};
+constexpr std::chrono::milliseconds kIdlePollInterval{20};
 // Time to send a file, however large, to a slow client.
 constexpr std::chrono::seconds kFileTime{60};
 // Pages only listen: any message of theirs closes them, so the largest
@@ -90,6 +94,7 @@ struct WebServer::State {
   // still uncount while io's pending work goes at the end.
   std::size_t requesters = 0;
   std::unordered_set<Page*> pages;
+  std::atomic<std::size_t> pageCount = 0;  // pages.size(), for the poller
   WebMessage newest{};
   std::uint64_t version = 0;  // counts the changes of newest
 
@@ -114,8 +119,12 @@ class Page : public std::enable_shared_from_this<Page> {
  public:
   Page(WebServer::State& state, tcp::socket socket) : state_(state), socket_(std::move(socket)) {
     state_.pages.insert(this);
+    state_.pageCount = state_.pages.size();
   }
-  ~Page() { state_.pages.erase(this); }
+  ~Page() {
+    state_.pages.erase(this);
+    state_.pageCount = state_.pages.size();
+  }
 
   void Accept(const http::request<http::empty_body>& request) {
     // Pinged after half of kPageSilence without a word from the page.
@@ -301,7 +310,7 @@ void WebServer::State::Poll(const std::stop_token& stop) {
         asio::post(io, [this, message] { Broadcast(message); });
       }
     }
-    std::this_thread::sleep_for(kPollInterval);
+    std::this_thread::sleep_for(pageCount > 0 ? kPollInterval : kIdlePollInterval);
   }
 }
 
