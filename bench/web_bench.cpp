@@ -15,14 +15,15 @@
 #include <cstdio>
 #include <fstream>
 #include <list>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/latency_figures.h"
 #include "data/link_endpoint.h"
 #include "net/NxTcpIpcUdp_0.h"
+#include "tests/support/set_source.h"
 #include "tests/support/web_client.h"
 #include "tools/engine_sim/web_server.h"
 
@@ -37,36 +38,13 @@ using Micros = std::chrono::duration<double, std::micro>;
 constexpr int kLatencySamples = 300;
 constexpr auto kCpuWindow = 5s;
 
-struct Figures {
-  double median;
-  double p99;
-};
-
-Figures Summary(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
-}
-
-class SetSource : public engine_sim::Source {
- public:
-  panel::EngineReadings Readings() override {
-    const std::lock_guard lock(mutex_);
-    return readings_;
-  }
-  void Set(const panel::EngineReadings& readings) {
-    const std::lock_guard lock(mutex_);
-    readings_ = readings;
-  }
-
- private:
-  std::mutex mutex_;
-  panel::EngineReadings readings_;
-};
+using panel::bench::Figures;
+using panel::bench::Summary;
 
 // Microseconds from Set to the page's message with the new value; spaced
 // more than a push interval apart, so no change waits for the rate limit.
 std::vector<double> SourceToMessage() {
-  SetSource source;
+  panel::test::SetSource source;
   std::string error;
   auto server = engine_sim::WebServer::Listen({}, std::nullopt, source, error);
   std::vector<double> samples;

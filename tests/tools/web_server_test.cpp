@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <list>
 #include <map>
-#include <mutex>
 
 #include "net/NxTcpIpcUdp_0.h"
+#include "tests/support/set_source.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/web_client.h"
 #include "tools/engine_sim/web_request.h"
@@ -33,22 +33,6 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kSecret = "secret beside the web folder";
 constexpr const char* kUnlisted = "a file in the web folder outside the set";
 constexpr auto kFrame = std::chrono::microseconds(1'000'000 / kWebPushRate);
-
-class SetSource : public Source {
- public:
-  EngineReadings Readings() override {
-    const std::lock_guard lock(mutex_);
-    return readings_;
-  }
-  void Set(const EngineReadings& readings) {
-    const std::lock_guard lock(mutex_);
-    readings_ = readings;
-  }
-
- private:
-  std::mutex mutex_;
-  EngineReadings readings_;
-};
 
 EngineReadings Numbered(double first) {
   return {first, first + 1, first + 2, first + 3, first + 4, first + 5, first + 6, first + 7, first + 8, first + 9};
@@ -83,7 +67,7 @@ class WebServerTest : public testing::Test {
   };
 
   const panel::test::TempFolder folder_;
-  SetSource source_;
+  panel::test::SetSource source_;
   std::unique_ptr<WebServer> server_;
   std::uint16_t port_ = 0;
 };
