@@ -31,12 +31,15 @@ class LinkTransport {
   // Sends the first `bytes` of Area() to the server and waits for its answer.
   // Ok: Reply() holds the answered block (at least `bytes` long). Otherwise
   // Timeout, SendMsg or Data. When the server has gone, looks for one again
-  // first. Stays connected either way.
+  // first. Stays connected either way; after a Timeout the next exchange
+  // goes where a late answer to this one cannot reach it.
   LinkResult Exchange(std::size_t bytes);
   std::span<const std::byte> Reply() const;
 
- private:
+  // What a connection holds; each host defines its own.
   struct Channel;
+
+ private:
   std::unique_ptr<Channel> channel_;
 };
 

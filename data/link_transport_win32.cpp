@@ -52,8 +52,10 @@ LinkTransport::LinkTransport() : channel_(std::make_unique<Channel>()) {}
 
 LinkTransport::~LinkTransport() = default;
 
-LinkResult LinkTransport::Connect() {
-  Disconnect();
+namespace {
+
+// Finds the server and makes a fresh exchange area in channel.
+LinkResult OpenChannel(LinkTransport::Channel& channel) {
   HWND server = FindServerWindow();
   if (server == nullptr) return LinkResult::NoFs;
   const UINT message = RegisterWindowMessageA(kLinkMessageName);
@@ -70,12 +72,19 @@ LinkResult LinkTransport::Connect() {
   MappedView view{MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, kBlockAreaSize)};
   if (!view) return LinkResult::View;
 
-  channel_->server = server;
-  channel_->message = message;
-  channel_->mapping = std::move(mapping);
-  channel_->view = std::move(view);
-  channel_->atom = std::move(atom);
+  channel.server = server;
+  channel.message = message;
+  channel.mapping = std::move(mapping);
+  channel.view = std::move(view);
+  channel.atom = std::move(atom);
   return LinkResult::Ok;
+}
+
+}  // namespace
+
+LinkResult LinkTransport::Connect() {
+  Disconnect();
+  return OpenChannel(*channel_);
 }
 
 void LinkTransport::Disconnect() {
@@ -117,7 +126,14 @@ LinkResult LinkTransport::Exchange(std::size_t /*bytes*/) {
     if (sent != 0) return answer == 1 ? LinkResult::Ok : LinkResult::Data;
     // A server that took the message and hung costs this frame one try only,
     // not nine: the panel goes on with zeros.
-    if (GetLastError() == ERROR_TIMEOUT) return LinkResult::Timeout;
+    if (GetLastError() == ERROR_TIMEOUT) {
+      // The server may still answer into this area later, over the next
+      // request: that one gets an area of its own. The new atom exists before
+      // the old one goes, so the late message cannot name the new area.
+      auto fresh = std::make_unique<Channel>();
+      if (OpenChannel(*fresh) == LinkResult::Ok) channel_ = std::move(fresh);
+      return LinkResult::Timeout;
+    }
   }
   return LinkResult::SendMsg;
 }

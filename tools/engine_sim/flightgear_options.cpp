@@ -5,28 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tools/engine_sim/ipv4_text.h"
+
 namespace engine_sim {
-
-namespace {
-
-bool IsDottedIpv4(std::string_view text) {
-  int parts = 0;
-  while (true) {
-    const std::size_t dot = text.find('.');
-    const std::string_view part = text.substr(0, dot);
-    unsigned value = 0;
-    const auto [stop, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (part.empty() || part.size() > 3 || error != std::errc{} || stop != part.data() + part.size() || value > 255) {
-      return false;
-    }
-    ++parts;
-    if (dot == std::string_view::npos) break;
-    text.remove_prefix(dot + 1);
-  }
-  return parts == 4;
-}
-
-}  // namespace
 
 std::optional<FlightGearOptions> ParseFlightGearEndpoint(const std::optional<std::string>& argument,
                                                          std::string& error) {
@@ -36,7 +17,7 @@ std::optional<FlightGearOptions> ParseFlightGearEndpoint(const std::optional<std
   const std::size_t colon = rest.rfind(':');
   if (colon != std::string_view::npos) {
     options.address = std::string(rest.substr(0, colon));
-    if (!IsDottedIpv4(options.address)) {
+    if (!ParseDottedIpv4(options.address)) {
       error = "--source flightgear: \"" + options.address + "\" is not an IPv4 address";
       return std::nullopt;
     }

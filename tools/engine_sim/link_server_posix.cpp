@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "data/link_endpoint.h"
 #include "data/unix_socket.h"
 #include "tools/engine_sim/link_server.h"
+#include "tools/engine_sim/report_lines.h"
 #include "tools/engine_sim/sim_values.h"
 
 namespace engine_sim {
@@ -24,6 +26,14 @@ namespace engine_sim {
 namespace {
 
 using panel::FileDescriptor;
+
+// Link clients served at once; one more is accepted and closed at once, so
+// that it fails instead of waiting. Each holds a descriptor and up to one
+// block each way.
+constexpr std::size_t kMostConnections = 256;
+// How long the listener rests after an accept that failed for want of
+// descriptors or memory, which poll would otherwise report again at once.
+constexpr std::chrono::milliseconds kAcceptRest{100};
 
 // One connected client: what it sent so far, and the answer not yet sent.
 struct Connection {
@@ -38,32 +48,26 @@ void AppendLength(std::vector<std::byte>& out, std::uint32_t length) {
   panel::PutU32(out.data() + out.size() - 4, length);
 }
 
-void PrintExchanges(std::uint64_t exchanges) {
-  std::printf("exchanges: %llu\n", static_cast<unsigned long long>(exchanges));
-  std::fflush(stdout);
-}
-
 class Server {
  public:
   Server(Source& source, panel::ReadForms forms, FileDescriptor listener, FileDescriptor signals)
-      : source_(source), memory_(source), forms_(forms), listener_(std::move(listener)), signals_(std::move(signals)) {}
+      : source_(source), memory_(source), forms_(forms), listener_(std::move(listener)), signals_(std::move(signals)),
+        report_("exchanges", [this] { return source_.Exchanges().value_or(exchanges_.load(std::memory_order_relaxed)); }) {}
 
   int Run() {
-    auto next_report = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (!stopping_) {
-      std::vector<pollfd> entries{{listener_.Get(), POLLIN, 0}, {signals_.Get(), POLLIN, 0}};
+      const auto now = std::chrono::steady_clock::now();
+      // A resting listener is left out (fd -1 is skipped by poll).
+      std::vector<pollfd> entries{{now >= accept_again_ ? listener_.Get() : -1, POLLIN, 0},
+                                  {signals_.Get(), POLLIN, 0}};
       for (const Connection& c : connections_) {
         entries.push_back({c.socket.Get(), static_cast<short>(c.outgoing.empty() ? POLLIN : POLLOUT), 0});
       }
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_report - std::chrono::steady_clock::now());
-      const int ready = poll(entries.data(), entries.size(), std::max<int>(0, static_cast<int>(wait.count())));
+      const int wait = now >= accept_again_ ? -1 : static_cast<int>(kAcceptRest.count());
+      const int ready = poll(entries.data(), entries.size(), wait);
       if (ready < 0 && errno != EINTR) {
         std::fprintf(stderr, "engine-sim: poll failed: %s\n", std::strerror(errno));
         return 1;
-      }
-      if (std::chrono::steady_clock::now() >= next_report) {
-        PrintExchanges(source_.Exchanges().value_or(exchanges_));
-        next_report += std::chrono::seconds(1);
       }
       if (ready <= 0) continue;
       if (entries[1].revents != 0) stopping_ = true;
@@ -74,7 +78,6 @@ class Server {
       }
       if (entries[0].revents & POLLIN) Accept();
     }
-    PrintExchanges(source_.Exchanges().value_or(exchanges_));
     return 0;
   }
 
@@ -82,10 +85,17 @@ class Server {
   void Accept() {
     for (;;) {
       FileDescriptor client(accept4(listener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-      if (!client.Valid()) return;
+      if (!client.Valid()) {
+        if (errno != EAGAIN && errno != EINTR) accept_again_ = std::chrono::steady_clock::now() + kAcceptRest;
+        return;
+      }
       // Only this user's programs may read this user's simulator.
       if (panel::PeerUid(client.Get()) != static_cast<long>(geteuid())) {
-        std::fprintf(stderr, "engine-sim: refused a link client of another user\n");
+        report_.Note("refused a link client of another user");
+        continue;
+      }
+      if (connections_.size() >= kMostConnections) {
+        report_.Note("refused a link client: already serving " + std::to_string(kMostConnections));
         continue;
       }
       connections_.push_back(Connection{std::move(client), {}, {}, 0});
@@ -104,7 +114,7 @@ class Server {
     while (c.incoming.size() >= 4) {
       const std::uint32_t length = panel::GetU32(c.incoming.data());
       if (length < panel::kTerminatorSize || length > panel::kBlockAreaSize) {
-        std::fprintf(stderr, "engine-sim: closed a link client that sent a block of %u bytes\n", length);
+        report_.Note("closed a link client that sent a block of " + std::to_string(length) + " bytes");
         return false;
       }
       if (c.incoming.size() < 4 + length) break;
@@ -115,7 +125,7 @@ class Server {
   }
 
   void Answer(Connection& c, std::span<std::byte> block) {
-    ++exchanges_;
+    exchanges_.fetch_add(1, std::memory_order_relaxed);
     if (panel::ServeBlock(block, memory_, forms_)) {
       AppendLength(c.outgoing, static_cast<std::uint32_t>(block.size()));
       c.outgoing.insert(c.outgoing.end(), block.begin(), block.end());
@@ -142,8 +152,11 @@ class Server {
   FileDescriptor listener_;
   FileDescriptor signals_;
   std::list<Connection> connections_;
-  std::uint64_t exchanges_ = 0;
+  std::chrono::steady_clock::time_point accept_again_;
+  std::atomic<std::uint64_t> exchanges_{0};
   bool stopping_ = false;
+  // Last: its thread reads the members above, and it prints the last count as it goes.
+  ReportLines report_;
 };
 
 }  // namespace

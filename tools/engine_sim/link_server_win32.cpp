@@ -9,6 +9,7 @@
 #include "data/link_endpoint.h"
 #include "data/link_ipc_win32.h"
 #include "tools/engine_sim/link_server.h"
+#include "tools/engine_sim/report_lines.h"
 #include "tools/engine_sim/serve_mapping_win32.h"
 #include "tools/engine_sim/sim_values.h"
 #include "win32_api.h"
@@ -16,27 +17,18 @@
 namespace engine_sim {
 namespace {
 
-constexpr UINT_PTR kReportTimer = 1;
-constexpr UINT kReportIntervalMs = 1000;
-
 struct Server {
   Source& source;
   SimValues memory;
   panel::ReadForms forms;
   UINT message;
-  std::uint64_t exchanges = 0;
+  std::atomic<std::uint64_t> exchanges{0};
 };
 
 // The console control handler runs on a thread of its own; it only needs
 // the window to ask it to close.
 std::atomic<HWND> serverWindow{nullptr};
 std::atomic<DWORD> serverThread{0};
-
-void PrintExchanges(const Server& server) {
-  const std::uint64_t exchanges = server.source.Exchanges().value_or(server.exchanges);
-  std::printf("exchanges: %llu\n", static_cast<unsigned long long>(exchanges));
-  std::fflush(stdout);
-}
 
 LRESULT CALLBACK ServerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -45,13 +37,10 @@ LRESULT CALLBACK ServerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
   }
   auto* server = reinterpret_cast<Server*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (server != nullptr && message == server->message) {
-    ++server->exchanges;
+    server->exchanges.fetch_add(1, std::memory_order_relaxed);
     return ServeMappedBlock(static_cast<ATOM>(wParam), lParam, server->memory, server->forms) ? 1 : 0;
   }
   switch (message) {
-    case WM_TIMER:
-      if (server != nullptr && wParam == kReportTimer) PrintExchanges(*server);
-      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -132,7 +121,10 @@ int RunLinkServer(Source& source, panel::ReadForms forms) {
   serverWindow = window;
   serverThread = GetCurrentThreadId();
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-  SetTimer(window, kReportTimer, kReportIntervalMs, nullptr);
+  // The window's thread answers the clients: the console is written by another.
+  const ReportLines report("exchanges", [&server] {
+    return server.source.Exchanges().value_or(server.exchanges.load(std::memory_order_relaxed));
+  });
 
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
@@ -140,7 +132,6 @@ int RunLinkServer(Source& source, panel::ReadForms forms) {
   }
   serverWindow = nullptr;
   if (IsWindow(window)) DestroyWindow(window);
-  PrintExchanges(server);
   return 0;
 }
 

@@ -71,8 +71,11 @@ panel::EngineReadings LinkSource::FreshReadings() {
 }
 
 bool LinkSource::LinkReady() {
-  if (open_) return true;
   const Clock::time_point now = now_();
+  // A simulator that did not answer is left alone until the retry time:
+  // each exchange with a hung one waits the client's full limit.
+  if (lastFailure_ && now - *lastFailure_ < kOpenRetryInterval) return false;
+  if (open_) return true;
   if (lastOpenTry_ && now - *lastOpenTry_ < kOpenRetryInterval) return false;
   lastOpenTry_ = now;
   panel::LinkResult result;
@@ -88,7 +91,7 @@ void LinkSource::Refresh() {
       panel::LinkRead(field.offset, panel::kEngineValueSize, &(fresh.*field.field), result);
     }
     // A failed exchange leaves every field 0.
-    panel::LinkProcess(result);
+    Exchanged(panel::LinkProcess(result));
   }
   readings_ = fresh;
 }
@@ -98,8 +101,17 @@ double LinkSource::ReadOnce(const ValueRequest& request) {
   std::array<std::byte, 8> bytes{};
   panel::LinkResult result;
   panel::LinkRead(request.offset, request.size, bytes.data(), result);
-  if (!panel::LinkProcess(result)) return 0;
+  if (!Exchanged(panel::LinkProcess(result))) return 0;
   return DecodeSimulatorValue(bytes, request.size, request.type);
+}
+
+bool LinkSource::Exchanged(bool succeeded) {
+  if (succeeded) {
+    lastFailure_.reset();
+  } else {
+    lastFailure_ = now_();
+  }
+  return succeeded;
 }
 
 std::optional<SourceChoice> ParseLinkSource(const std::optional<std::string>& argument, std::string& error) {

@@ -7,7 +7,9 @@
 // ask; any other request is read with an exchange of its own. While the
 // simulator is not running every value is 0; the link is tried again at
 // most once every kOpenRetryInterval until it opens, and once open the
-// client finds a restarted simulator by itself.
+// client finds a restarted simulator by itself. After a failed exchange (a
+// simulator that hangs makes each one wait the client's full limit) every
+// value is 0 and the link is not touched until kOpenRetryInterval has passed.
 #pragma once
 
 #include <array>
@@ -54,12 +56,15 @@ class LinkSource : public Source {
   bool LinkReady();
   void Refresh();
   double ReadOnce(const ValueRequest& request);
+  // Notes an exchange's outcome for the retry time; returns succeeded.
+  bool Exchanged(bool succeeded);
 
   std::mutex mutex_;  // over everything below
   std::function<Clock::time_point()> now_;
   bool open_ = false;
   std::optional<Clock::time_point> lastOpenTry_;
   std::optional<Clock::time_point> lastRefresh_;
+  std::optional<Clock::time_point> lastFailure_;
   panel::EngineReadings readings_;
 };
 

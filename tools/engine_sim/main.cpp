@@ -12,6 +12,7 @@
 
 #include "data/decimal_separator.h"
 #include "net/NxTcpIpcUdp_0.h"
+#include "tools/engine_sim/console_mode.h"
 #include "tools/engine_sim/flightgear_source.h"
 #include "tools/engine_sim/link_server.h"
 #include "tools/engine_sim/options.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
                                                           "../../share/engine-panel/web");
     return 0;
   }
+  engine_sim::KeepConsoleFlowing();
   // Sources and the data server may both need sockets.
   panel::StartWinSock();
   std::string error;

@@ -1,7 +1,10 @@
 // What engine-sim's servers share about their sockets: the handle that
-// closes itself, and binding to an IPv4 address and port.
+// closes itself, user-typed IPv4 addresses, the listening TCP socket and
+// the settings of the connections it accepts. The host-specific parts are in
+// server_socket_posix.cpp and server_socket_win32.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,17 +26,48 @@ class Socket {
     if (handle_ != INVALID_SOCKET) closesocket(handle_);
   }
   SOCKET Get() const { return handle_; }
+  // Gives up ownership: the caller closes the handle returned (for handing a
+  // listener to another library). The Socket is invalid afterwards.
+  SOCKET Release() { return std::exchange(handle_, INVALID_SOCKET); }
 
  private:
   SOCKET handle_;
 };
 
-// The socket address of a dotted IPv4 address and a port; nothing for any
-// other address text.
+// The socket address of a dotted IPv4 address (read as ParseDottedIpv4 reads
+// it: leading zeros decimal) and a port; nothing for any other address text.
 std::optional<sockaddr_in> Ipv4SocketAddress(const std::string& address, std::uint16_t port);
 
 // Binds socket to address and returns the port it got (the one asked for,
 // or the system's pick for 0); nothing on failure, with WSAGetLastError set.
 std::optional<std::uint16_t> BindTo(SOCKET socket, const sockaddr_in& address);
+
+// A listening TCP socket on address:port (port 0: the system picks; read it
+// with getsockname): created not inheritable by programs started later,
+// restartable at once on its port after a stop with clients connected (POSIX
+// SO_REUSEADDR), and on Windows exclusive (SO_EXCLUSIVEADDRUSE: a port that
+// another program holds is refused rather than shared), non-blocking. An
+// invalid Socket on failure, with a reason a user can act on in error.
+Socket ListenTcp(const sockaddr_in& address, std::string& error);
+
+// Turns on TCP keep-alive on an accepted connection with times short enough
+// that a peer which vanished (power or network lost) is found dead within
+// about 20 s, so the connection fails and its slot is freed. A live but
+// quiet peer answers the probes and keeps its connection. Failures are
+// ignored: the connection is served without keep-alive then.
+void KeepAlive(SOCKET connection);
+
+// How many connections one select-based server of this process may hold:
+// what this host's select and the process's descriptor limit allow, with
+// room left for the process's other files and sockets. At least 1.
+std::size_t MostSelectableConnections();
+
+// False for a handle this host's select cannot watch (on Linux a descriptor
+// number at or above FD_SETSIZE); such a connection must be closed at once.
+bool Selectable(SOCKET handle);
+
+// The socket that ListenTcp listens with, bound nowhere yet: TCP, not
+// inheritable, with the host's port-reuse setting. Host-specific.
+Socket NewListenerSocket();
 
 }  // namespace engine_sim

@@ -11,6 +11,7 @@
 
 #include "net/NxTcpIpcUdp_0.h"
 #include "tools/engine_sim/background_thread.h"
+#include "tools/engine_sim/report_lines.h"
 #include "tools/engine_sim/server_socket.h"
 #include "tools/engine_sim/value_request.h"
 #include "win32_api.h"
@@ -22,10 +23,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Windows' fd_set holds 64 sockets, the listener among them.
-constexpr std::size_t kMostConnections = 60;
 // How long the loop may sleep before it looks for a stop again.
 constexpr milliseconds kLongestWait{100};
+// A connection is not read while this many reply parts wait for it: a
+// client that sends without reading then fills its own socket buffers and
+// TCP holds it back, while its memory here stays this small.
+constexpr std::size_t kMostWaitingParts = 16;
+// How long the listener rests after an accept that failed for want of
+// resources (descriptors, memory), which would otherwise report it again at once.
+constexpr milliseconds kAcceptRest{100};
 
 // Bytes of a reply that go out in one write, not before due.
 struct Part {
@@ -41,12 +47,10 @@ struct Connection {
   Clock::time_point lastDue;
   std::uint64_t replies = 0;
   bool closing = false;  // closed once its parts are out
-};
 
-void PrintRequests(std::uint64_t requests) {
-  std::printf("requests: %llu\n", static_cast<unsigned long long>(requests));
-  std::fflush(stdout);
-}
+  // Whether more requests may be read and answered now.
+  bool HasRoom() const { return !closing && parts.size() < kMostWaitingParts; }
+};
 
 // A request's text for a message: control and other non-ASCII bytes as '?'.
 std::string Printable(std::string text) {
@@ -69,25 +73,28 @@ struct TcpServer::State {
   Source& values;
   Socket listener;
   std::uint16_t port = 0;
+  std::size_t mostConnections = MostSelectableConnections();
   std::list<Connection> connections;
-  std::uint64_t requests = 0;
+  Clock::time_point acceptAgain;
+  std::atomic<std::uint64_t> requests{0};
+  std::optional<ReportLines> report;
   std::jthread thread;
 
   void Serve(const std::stop_token& stop) {
-    auto nextReport = Clock::now() + std::chrono::seconds(1);
     while (!stop.stop_requested()) {
       fd_set readable;
       fd_set writable;
       FD_ZERO(&readable);
       FD_ZERO(&writable);
       SOCKET highest = listener.Get();
-      if (connections.size() < kMostConnections) FD_SET(listener.Get(), &readable);
-      auto wake = std::min(Clock::now() + kLongestWait, nextReport);
+      const Clock::time_point now = Clock::now();
+      auto wake = now + kLongestWait;
+      if (now >= acceptAgain) FD_SET(listener.Get(), &readable);
       for (const Connection& c : connections) {
-        FD_SET(c.socket.Get(), &readable);
         highest = std::max(highest, c.socket.Get());
+        if (c.HasRoom()) FD_SET(c.socket.Get(), &readable);
         if (c.parts.empty()) continue;
-        if (c.parts.front().due <= Clock::now()) {
+        if (c.parts.front().due <= now) {
           FD_SET(c.socket.Get(), &writable);
         } else {
           wake = std::min(wake, c.parts.front().due);
@@ -98,62 +105,74 @@ struct TcpServer::State {
       timeval timeout{static_cast<long>(wait.count() / 1000000), static_cast<long>(wait.count() % 1000000)};
       const int ready = select(static_cast<int>(highest + 1), &readable, &writable, nullptr, &timeout);
       if (ready == SOCKET_ERROR) {
-        std::fprintf(stderr, "engine-sim: the data server stopped: %s\n",
-                     panel::WinSockErrorText(WSAGetLastError()).c_str());
+        report->Note("the data server stopped: " + panel::WinSockErrorText(WSAGetLastError()));
         return;
-      }
-      if (Clock::now() >= nextReport) {
-        PrintRequests(requests);
-        nextReport += std::chrono::seconds(1);
       }
       if (ready > 0 && FD_ISSET(listener.Get(), &readable)) Accept();
       for (auto c = connections.begin(); c != connections.end();) {
-        const bool keep = (ready <= 0 || !FD_ISSET(c->socket.Get(), &readable) || Receive(*c)) && SendDue(*c);
+        const bool keep = (ready <= 0 || !FD_ISSET(c->socket.Get(), &readable) || Receive(*c)) && Answer(*c) &&
+                          SendDue(*c) && Answer(*c);
         c = keep ? std::next(c) : connections.erase(c);
       }
     }
   }
 
+  // Takes every connection waiting. One beyond the limit, or one this
+  // host's select cannot watch, is closed at once: its client fails at
+  // once instead of waiting unanswered.
   void Accept() {
-    Socket client(accept(listener.Get(), nullptr, nullptr));
-    if (client.Get() == INVALID_SOCKET) return;
-    if (options.closeAfter == std::uint64_t{0}) return;
-    u_long nonBlocking = 1;
-    ioctlsocket(client.Get(), FIONBIO, &nonBlocking);
-    connections.push_back(Connection{std::move(client), {}, {}, 0, {}, 0, false});
+    for (;;) {
+      Socket client(accept(listener.Get(), nullptr, nullptr));
+      if (client.Get() == INVALID_SOCKET) {
+        if (!WouldBlock()) acceptAgain = Clock::now() + kAcceptRest;
+        return;
+      }
+      if (options.closeAfter == std::uint64_t{0}) continue;
+      if (connections.size() >= mostConnections || !Selectable(client.Get())) {
+        report->Note("refused a data client: already serving " + std::to_string(connections.size()) +
+                     " connections");
+        continue;
+      }
+      u_long nonBlocking = 1;
+      ioctlsocket(client.Get(), FIONBIO, &nonBlocking);
+      KeepAlive(client.Get());
+      connections.push_back(Connection{std::move(client), {}, {}, 0, {}, 0, false});
+    }
   }
 
-  // Takes what came and answers each whole request. False when the
-  // connection is done with.
+  // Takes what came. False when the connection is done with.
   bool Receive(Connection& c) {
     char chunk[4096];
     const int got = recv(c.socket.Get(), chunk, sizeof chunk, 0);
     if (got == 0) return false;
     if (got < 0) return WouldBlock();
-    if (c.closing) return true;
     c.requests.Add(std::string_view(chunk, static_cast<std::size_t>(got)));
-    for (;;) {
+    return true;
+  }
+
+  // Answers the whole requests that came while the connection has room for
+  // their replies; the rest wait in its splitter. False when the connection
+  // is done with.
+  bool Answer(Connection& c) {
+    while (c.HasRoom()) {
       bool overlong = false;
       const std::optional<std::string> text = c.requests.Take(overlong);
       if (overlong) {
-        std::fprintf(stderr, "engine-sim: closed a data client that sent more than %zu bytes without a zero byte\n",
-                     kRequestLimit);
+        report->Note("closed a data client that sent more than " + std::to_string(kRequestLimit) +
+                     " bytes without a zero byte");
         return false;
       }
       if (!text) return true;
       const std::optional<ValueRequest> request = ParseValueRequest(*text);
       if (!request) {
-        std::fprintf(stderr, "engine-sim: closed a data client that sent \"%s\", not offset,size,type\n",
-                     Printable(*text).c_str());
+        report->Note("closed a data client that sent \"" + Printable(*text) + "\", not offset,size,type");
         return false;
       }
-      ++requests;
+      requests.fetch_add(1, std::memory_order_relaxed);
       Schedule(c, ReplyBytes(values.Value(*request), separator));
-      if (options.closeAfter && ++c.replies >= *options.closeAfter) {
-        c.closing = true;
-        return true;
-      }
+      if (options.closeAfter && ++c.replies >= *options.closeAfter) c.closing = true;
     }
+    return true;
   }
 
   void Schedule(Connection& c, const std::string& reply) {
@@ -191,7 +210,6 @@ TcpServer::~TcpServer() {
   if (state_->thread.joinable()) {
     state_->thread.request_stop();
     state_->thread.join();
-    PrintRequests(state_->requests);
   }
 }
 
@@ -203,16 +221,14 @@ std::unique_ptr<TcpServer> TcpServer::Listen(const TcpOptions& options, char sep
     error = "--listen: \"" + options.listen + "\" is not an IPv4 address";
     return nullptr;
   }
-  state->listener = Socket(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-  const SOCKET listener = state->listener.Get();
-  const std::optional<std::uint16_t> port = BindTo(listener, *address);
-  u_long nonBlocking = 1;
-  if (!port || listen(listener, SOMAXCONN) != 0 || ioctlsocket(listener, FIONBIO, &nonBlocking) != 0) {
-    error = "cannot listen on " + options.listen + " port " + std::to_string(options.port) + ": " +
-            panel::WinSockErrorText(WSAGetLastError());
+  state->listener = ListenTcp(*address, error);
+  sockaddr_in bound{};
+  int length = sizeof bound;
+  if (state->listener.Get() == INVALID_SOCKET ||
+      getsockname(state->listener.Get(), reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
     return nullptr;
   }
-  state->port = *port;
+  state->port = ntohs(bound.sin_port);
   return std::make_unique<TcpServer>(std::move(state));
 }
 
@@ -220,6 +236,7 @@ std::uint16_t TcpServer::Port() const { return state_->port; }
 
 void TcpServer::Start() {
   State* state = state_.get();
+  state->report.emplace("requests", [state] { return state->requests.load(std::memory_order_relaxed); });
   state->thread = StartBackgroundThread([state](std::stop_token stop) { state->Serve(stop); });
 }
 

@@ -29,10 +29,19 @@ class TcpServer {
   // The port it listens on.
   std::uint16_t Port() const;
   // Serves on a thread of its own until destruction; values is asked on that
-  // thread (beside the link server's, as source.h says). Prints
-  // "requests: N" (requests answered since start) once a second; a request
-  // that is not "offset,size,type", or kRequestLimit bytes without a zero
-  // byte, closes that connection with a line on standard error.
+  // thread (beside the link server's, as source.h says). "requests: N"
+  // (requests answered since start) is printed once a second by a report
+  // thread of its own, so a console that does not take output holds up no
+  // reply. A request that is not "offset,size,type", or kRequestLimit bytes
+  // without a zero byte, closes that connection with a line on standard
+  // error.
+  //
+  // Connections: each gets TCP keep-alive (a vanished client is gone within
+  // about 20 s) and is never closed for being quiet. At most
+  // MostSelectableConnections() are served; a client beyond them is accepted
+  // and closed at once, so it fails instead of waiting. A connection with
+  // more than a few replies it has not taken is not read until it takes
+  // them, which bounds the memory each client can make the server hold.
   void Start();
 
   // Made by Listen only: nobody else can make a State.

@@ -44,12 +44,16 @@ UdpSocket::UdpSocket(std::unique_ptr<Handle> handle) : handle_(std::move(handle)
 UdpSocket::~UdpSocket() = default;
 
 std::unique_ptr<UdpSocket> UdpSocket::Open(std::uint32_t ip, std::uint16_t port, std::string& error) {
-  auto handle = std::make_unique<Handle>(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+  // Not handed down to programs started later, which would hold the port.
+  auto handle = std::make_unique<Handle>(
+      WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
   sockaddr_in address = SocketAddress({ip, port});
   int length = sizeof address;
-  // Not handed down to programs started later, which would hold the port.
+  // A port another program holds is refused, not shared.
+  const BOOL exclusive = TRUE;
   if (handle->socket == INVALID_SOCKET ||
-      !SetHandleInformation(reinterpret_cast<HANDLE>(handle->socket), HANDLE_FLAG_INHERIT, 0) ||
+      setsockopt(handle->socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+                 sizeof exclusive) != 0 ||
       bind(handle->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       getsockname(handle->socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     error = "cannot open a UDP socket (WinSock error " + std::to_string(WSAGetLastError()) + ")";

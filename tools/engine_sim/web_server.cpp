@@ -15,6 +15,7 @@
 
 #include "tools/engine_sim/web_server.h"
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 #include <unordered_set>
@@ -37,13 +38,19 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPushInterval = std::chrono::microseconds(1'000'000 / kWebPushRate);
-// How often the source is looked at: a change goes out this much later at most.
+// How often the source is looked at while pages are connected: a change goes
+// out this much later at most. With none, only often enough that a new page
+// gets readings this fresh.
 constexpr std::chrono::milliseconds kPollInterval{2};
+constexpr std::chrono::milliseconds kIdlePollInterval{20};
 // Time to send a file, however large, to a slow client.
 constexpr std::chrono::seconds kFileTime{60};
 // Pages only listen: any message of theirs closes them, so the largest
 // frame read is a control frame's.
 constexpr std::size_t kMostPageMessage = 125;
+// A page that stops reading finds at most this much of old readings waiting
+// when it reads again (about a hundred messages), then the newest.
+constexpr int kPageSendBuffer = 8192;
 // After a failed accept (no descriptors left, say), before the next.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 
@@ -87,6 +94,7 @@ struct WebServer::State {
   // still uncount while io's pending work goes at the end.
   std::size_t requesters = 0;
   std::unordered_set<Page*> pages;
+  std::atomic<std::size_t> pageCount = 0;  // pages.size(), for the poller
   WebMessage newest{};
   std::uint64_t version = 0;  // counts the changes of newest
 
@@ -111,11 +119,19 @@ class Page : public std::enable_shared_from_this<Page> {
  public:
   Page(WebServer::State& state, tcp::socket socket) : state_(state), socket_(std::move(socket)) {
     state_.pages.insert(this);
+    state_.pageCount = state_.pages.size();
   }
-  ~Page() { state_.pages.erase(this); }
+  ~Page() {
+    state_.pages.erase(this);
+    state_.pageCount = state_.pages.size();
+  }
 
   void Accept(const http::request<http::empty_body>& request) {
-    socket_.set_option(websocket::stream_base::timeout{kRequestTime, kPageSilence / 2, true});
+    // Pinged after half of kPageSilence without a word from the page.
+    socket_.set_option(websocket::stream_base::timeout{kRequestTime, kPageSilence, true});
+    beast::error_code ignored;
+    beast::get_lowest_layer(socket_).socket().set_option(asio::socket_base::send_buffer_size(kPageSendBuffer),
+                                                         ignored);
     socket_.read_message_max(kMostPageMessage);
     socket_.binary(true);
     socket_.set_option(websocket::stream_base::decorator(
@@ -263,8 +279,7 @@ void WebServer::State::AcceptNext() {
 }
 
 void WebServer::State::Take(tcp::socket socket) {
-  beast::error_code unset;
-  socket.set_option(asio::socket_base::keep_alive(true), unset);
+  KeepAlive(static_cast<SOCKET>(socket.native_handle()));
   if (requesters >= kMostRequesters) {
     // Refused at once: the reply fits any new connection's send buffer.
     beast::error_code ignored;
@@ -295,7 +310,7 @@ void WebServer::State::Poll(const std::stop_token& stop) {
         asio::post(io, [this, message] { Broadcast(message); });
       }
     }
-    std::this_thread::sleep_for(kPollInterval);
+    std::this_thread::sleep_for(pageCount > 0 ? kPollInterval : kIdlePollInterval);
   }
 }
 
@@ -311,13 +326,14 @@ std::unique_ptr<WebServer> WebServer::Listen(const WebOptions& options, std::opt
     error = "--listen: \"" + options.listen + "\" is not an IPv4 address";
     return nullptr;
   }
+  Socket listener = ListenTcp(*address, error);
+  if (listener.Get() == INVALID_SOCKET) return nullptr;
   beast::error_code failed;
-  auto& acceptor = state->acceptor;
-  acceptor.open(tcp::v4(), failed);
-  if (!failed) acceptor.set_option(tcp::acceptor::reuse_address(true), failed);
-  if (!failed) acceptor.bind({asio::ip::address_v4(ntohl(address->sin_addr.s_addr)), options.port}, failed);
-  if (!failed) acceptor.listen(asio::socket_base::max_listen_connections, failed);
-  if (!failed) state->port = acceptor.local_endpoint(failed).port();
+  state->acceptor.assign(tcp::v4(), static_cast<tcp::acceptor::native_handle_type>(listener.Get()), failed);
+  if (!failed) {
+    listener.Release();  // the acceptor's now
+    state->port = state->acceptor.local_endpoint(failed).port();
+  }
   if (failed) {
     error = "cannot serve the web page on " + options.listen + ": " + failed.message();
     return nullptr;

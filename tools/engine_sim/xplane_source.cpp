@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "tools/engine_sim/background_thread.h"
+#include "tools/engine_sim/ipv4_text.h"
 #include "tools/engine_sim/source.h"
 #include "tools/engine_sim/udp_socket.h"
 #include "tools/engine_sim/xplane_protocol.h"
@@ -99,8 +100,14 @@ std::optional<SourceChoice> ParseXPlaneSource(const std::optional<std::string>& 
       return std::nullopt;
     }
   }
-  const auto make = [host, port](std::string& failure) -> std::unique_ptr<Source> {
-    const std::optional<std::uint32_t> ip = ResolveIPv4(host);
+  // An address is read here, in decimal: the resolver would take leading zeros as octal.
+  const std::optional<std::uint32_t> dotted = ParseDottedIpv4(host);
+  if (!dotted && LooksLikeIpv4(host)) {
+    error = "--source xplane: \"" + host + "\" is not an IPv4 address";
+    return std::nullopt;
+  }
+  const auto make = [host, port, dotted](std::string& failure) -> std::unique_ptr<Source> {
+    const std::optional<std::uint32_t> ip = dotted ? dotted : ResolveIPv4(host);
     if (!ip) {
       failure = "--source xplane: cannot find the address of \"" + host + "\"";
       return nullptr;

@@ -8,7 +8,13 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// select's fd_set holds this many sockets (WinSock's default is 64): enough
+// for a data server with hundreds of panels.
+#ifndef FD_SETSIZE
+#define FD_SETSIZE 1024
+#endif
 #include <winsock2.h>
+#include <mstcpip.h>
 #include <windows.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
