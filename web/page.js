@@ -104,7 +104,8 @@
     }
   }
 
-  // A tap asks for full screen where the browser offers it.
+  // A tap asks for full screen where the browser offers it. Pointer events,
+  // since the GL window layer takes the touches and so no click follows a tap.
   function requestFullScreen() {
     const element = document.documentElement;
     if (!document.fullscreenElement && element.requestFullscreen) element.requestFullscreen().catch(() => {});
@@ -114,7 +115,7 @@
     fitToWindow();
     window.addEventListener("resize", fitToWindow);
     document.addEventListener("visibilitychange", keepScreenAwake);
-    canvas.addEventListener("click", requestFullScreen);
+    canvas.addEventListener("pointerup", requestFullScreen);
     keepScreenAwake();
     connect();
     window.requestAnimationFrame(drawFrame);
