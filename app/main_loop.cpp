@@ -6,7 +6,7 @@
 #include "app/panel_window.h"
 #include "app/settings.h"
 #include "app/window_procedure.h"
-#include "render/panel_frame.h"
+#include "render/panel_feeds.h"
 #include "win32_api.h"
 
 namespace panel {

@@ -4,11 +4,11 @@
 #include "app/panel_state.h"
 #include "app/server_connection.h"
 #include "app/settings.h"
-#include "app/viewport.h"
 #include "app/window_procedure.h"
 #include "app/window_styles.h"
 #include "data/data_mode.h"
-#include "render/panel_textures.h"
+#include "render/panel_feeds.h"
+#include "render/viewport.h"
 #include "win32_api.h"
 
 namespace panel {
@@ -141,13 +141,7 @@ std::int32_t InitRendering() {
     if (const std::int32_t status = ConnectServer(); status != 0) return status;
   }
   if (const int status = LoadTextures(); status != 0) return status;
-  glEnable(GL_TEXTURE_2D);
-  glShadeModel(GL_SMOOTH);
-  glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
-  glClearDepth(1.0);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  SetDrawingState();
   return 0;
 }
 

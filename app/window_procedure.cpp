@@ -5,7 +5,7 @@
 
 #include "app/panel_state.h"
 #include "app/settings.h"
-#include "app/viewport.h"
+#include "render/viewport.h"
 
 namespace panel {
 

@@ -24,6 +24,7 @@
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "data/net_query.h"
+#include "render/panel_feeds.h"
 #include "render/panel_frame.h"
 #include "tests/support/child_process.h"
 #include "tests/support/environment.h"

@@ -35,7 +35,7 @@
 #include "app/panel_window.h"
 #include "app/settings.h"
 #include "render/bmp_image.h"
-#include "render/panel_frame.h"
+#include "render/panel_feeds.h"
 #include "render/panel_textures.h"
 #include "render/texture_assets.h"
 #include "tests/support/icon_file.h"

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/latency_figures.h"
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "data/sim_link.h"
@@ -31,15 +32,8 @@ constexpr int kLatencySamples = 300;
 constexpr int kRoundTrips = 5000;
 constexpr const char* kNh1 = "sim/cockpit2/engine/indicators/N1_percent[0]";
 
-struct Figures {
-  double median;
-  double p99;
-};
-
-Figures Summary(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
-}
+using panel::bench::Figures;
+using panel::bench::Summary;
 
 // Seconds from the stand-in's first datagram with a new NH1 to the first
 // exchange that reads it; nothing when engine-sim does not serve.

@@ -1,8 +1,9 @@
 # What the packages hold and how CPack names them. Windows: one folder with
 # both programs, the pictures, the icon, a default ZANTO.INI and README.txt,
-# as a zip. Linux: the programs and pictures under lib/engine-panel, the
-# engine-panel launcher and engine-sim in bin, a desktop entry and the icon,
-# as a .deb and a tar.gz.
+# and the web page's folder web, as a zip. Linux: the programs and pictures
+# under lib/engine-panel, the engine-panel launcher and engine-sim in bin, a
+# desktop entry and the icon, the web page in share/engine-panel/web, as a
+# .deb and a tar.gz.
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 # FlightGear's protocol file for engine-sim --source flightgear, beside the programs.
 set(flightgear_protocol ${PROJECT_SOURCE_DIR}/tools/flightgear/Protocol/engine-panel.xml)
@@ -19,6 +20,9 @@ if(WIN32)
   install(DIRECTORY ${PANEL_ASSET_DIR}/ DESTINATION .)
   install(FILES ${packaging}/ZANTO.INI ${packaging}/README.txt DESTINATION .)
   install(FILES ${flightgear_protocol} DESTINATION .)
+  if(PANEL_WEB_PAGE)
+    install(DIRECTORY ${PANEL_WEB_DIR}/ DESTINATION web)
+  endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME engine-panel-${PROJECT_VERSION}-windows-x64)
 else()
@@ -30,6 +34,9 @@ else()
   install(PROGRAMS ${packaging}/engine-sim.sh DESTINATION bin RENAME engine-sim)
   install(FILES ${packaging}/engine-panel.desktop DESTINATION share/applications)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION share/icons)
+  if(PANEL_WEB_PAGE)
+    install(DIRECTORY ${PANEL_WEB_DIR}/ DESTINATION share/engine-panel/web)
+  endif()
   set(CPACK_GENERATOR "DEB;TGZ")
   set(CPACK_PACKAGE_FILE_NAME engine-panel-${PROJECT_VERSION}-linux-${PANEL_TAR_ARCH})
   set(CPACK_DEBIAN_FILE_NAME engine-panel_${PROJECT_VERSION}_${PANEL_DEB_ARCH}.deb)

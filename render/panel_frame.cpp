@@ -1,8 +1,6 @@
 #include "render/panel_frame.h"
 
 #include "data/decimal_separator.h"
-#include "data/net_query.h"
-#include "data/sim_link.h"
 #include "render/dial_drawing.h"
 #include "render/glyph_font.h"
 #include "render/panel_math.h"
@@ -63,18 +61,6 @@ void DrawPanel(const EngineReadings& r) {
   glColor3f(1.0f, 1.0f, 1.0f);
   Print(NhReadout(r.NH1, Column::Left, separator));
   Print(NhReadout(r.NH2, Column::Right, separator));
-}
-
-bool RenderPanelSim() {
-  const EngineReadings readings = FetchReadingsSim();
-  DrawPanel(readings);
-  return true;
-}
-
-bool RenderPanelNet() {
-  const EngineReadings readings = FetchReadingsNet();
-  DrawPanel(readings);
-  return true;
 }
 
 }  // namespace panel

@@ -18,13 +18,4 @@ extern LongBool SetSizeMode;
 // depth test off and the colour white.
 void DrawPanel(const EngineReadings& readings);
 
-// FSUIPC mode's frame: this frame's readings from the simulator link, then
-// DrawPanel. Always true (the frame is ready to be shown).
-bool RenderPanelSim();
-
-// Network mode's frame: this frame's readings from the data server (all ten
-// before anything is drawn), then DrawPanel. Always true. Errors of the
-// query (a bad reply, a lost connection) are not caught.
-bool RenderPanelNet();
-
 }  // namespace panel

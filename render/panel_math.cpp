@@ -1,8 +1,9 @@
 #include "render/panel_math.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "render/decimal_text.h"
 
 namespace panel {
 
@@ -25,12 +26,7 @@ double ReadBack(std::string text, char decimalSeparator) {
   for (char& c : text) {
     if (c == decimalSeparator) c = '.';
   }
-  double value = std::numeric_limits<double>::quiet_NaN();
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  return value;
+  return ReadDecimal(text).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 Readout OneDecimalReadout(double shown, Column column, DialRow row, char decimalSeparator) {
@@ -99,10 +95,7 @@ float SpoolNeedleAngle(double reading) {
 }
 
 std::string FormatOneDecimal(double v, char decimalSeparator) {
-  char buffer[400];
-  const auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1);
-  std::string text(buffer, error == std::errc() ? end : buffer);
+  std::string text = FixedText(v, 1);
   for (char& c : text) {
     if (c == '.') c = decimalSeparator;
   }
@@ -148,11 +141,8 @@ Readout IttReadout(double reading, Column column) {
   const double t = reading * kIttShownPerReading;
   // Whole degrees toward zero; a zero integer part is shown without sign.
   const double whole = std::trunc(t) + 0.0;
-  char buffer[400];
-  const auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, whole, std::chars_format::fixed, 0);
   Readout readout;
-  readout.text.assign(buffer, error == std::errc() ? end : buffer);
+  readout.text = FixedText(whole, 0);
   readout.x = static_cast<float>(IttReadoutX(column, t));
   readout.y = static_cast<float>(ReadoutY(DialRow::Itt));
   return readout;

@@ -1,6 +1,5 @@
 #include "render/panel_textures.h"
 
-#include "data/sim_link.h"
 #include "render/bmp_image.h"
 #include "win32_api.h"
 
@@ -33,7 +32,7 @@ unsigned Upload(const RgbImage& image) {
 
 }  // namespace
 
-int LoadTextures() {
+void UploadTextures() {
   PanelTextures = PanelTexturesRecord{};
   // One picture in memory at a time: its buffers are reused by the next one
   // instead of being mapped afresh, which keeps a placement step quick.
@@ -43,8 +42,6 @@ int LoadTextures() {
       if (const auto image = LoadBitmapFile(AssetFileName(asset))) PanelTextures[asset] = Upload(*image);
     }
   }
-  OpenSimLink();
-  return 0;
 }
 
 }  // namespace panel

@@ -25,7 +25,7 @@ extern PanelTexturesRecord PanelTextures;
 // uploads each as a GL texture (3 components, GL_RGB bytes, linear filters,
 // no mipmaps) with the panel's context current. Without "Torque.txr" no
 // texture is made at all; any other missing or undecodable file leaves just
-// its own texture 0. Nothing is reported. Ends with OpenSimLink. Returns 0.
-int LoadTextures();
+// its own texture 0. Nothing is reported.
+void UploadTextures();
 
 }  // namespace panel

@@ -6,7 +6,9 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 native_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libgl1-mesa-dev
   libgl1-mesa-dri libglu1-mesa-dev libgtest-dev libbenchmark-dev libstb-dev libcairo2-dev
   libfreetype-dev fonts-dejavu-core xvfb xauth xdotool x11-utils xfonts-base imagemagick python3
-  locales libx11-6 libxtst6 libx11-dev libxtst-dev openbox lintian)
+  locales libx11-6 libxtst6 libx11-dev libxtst-dev openbox lintian emscripten)
+# The web page's tests and the demo's screenshot of it: headless Chromium.
+browser_packages=(chromium)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   googletest wine wine64 e2fsprogs)
 # The arm64 cross build (Raspberry Pi OS 64-bit), its libraries from Debian's
@@ -57,13 +59,18 @@ ensure_locale() {
 # that takes its pictures from the native build HOST_FOLDER (default build).
 # Further arguments go to cmake as they are.
 build_into() {
+  configure_into "$@"
+  cmake --build "$repo_root/$1"
+}
+
+# build_into's configuration alone, for builds of single targets.
+configure_into() {
   local folder=$1 type=$2 toolchain=${3:-} host=${4:-build}
   local cross=()
   [ -n "$toolchain" ] && cross=(-DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/$toolchain.cmake"
                                 -DPANEL_HOST_BUILD_DIR="$repo_root/$host")
   cmake -S "$repo_root" -B "$repo_root/$folder" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
     -DPANEL_WARNINGS_AS_ERRORS=ON "${cross[@]}" "${@:5}"
-  cmake --build "$repo_root/$folder"
 }
 
 # The test builds carry line tables only (-g1): backtraces keep file and line,
@@ -71,6 +78,7 @@ build_into() {
 test_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 
 build_native() { build_into build RelWithDebInfo "" build "${test_flags[@]}"; }
+configure_native() { configure_into build RelWithDebInfo "" build "${test_flags[@]}"; }
 build_windows() { build_into build-windows RelWithDebInfo mingw-w64-x86_64 build "${test_flags[@]}"; }
 # Nobody runs benchmarks under emulation.
 build_arm64() {
@@ -79,12 +87,12 @@ build_arm64() {
 
 # The native build again with AddressSanitizer and UndefinedBehaviorSanitizer,
 # for the tests only: -O1 (about half the compile time of -O2 with the
-# sanitizers), line tables, no benchmarks.
+# sanitizers), line tables, no benchmarks, no web page (the plain build tests it).
 # Without -Werror: GCC 12 warns falsely about code the sanitizers instrument.
 build_sanitized() {
   cmake -S "$repo_root" -B "$repo_root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_SANITIZE=ON \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DPANEL_BENCHMARKS=OFF
+    -DPANEL_BENCHMARKS=OFF -DPANEL_WEB_PAGE=OFF
   cmake --build "$repo_root/build-asan"
 }
 

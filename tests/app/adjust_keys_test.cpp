@@ -15,6 +15,7 @@
 #include "app/panel_title.h"
 #include "app/panel_window.h"
 #include "app/settings.h"
+#include "render/panel_feeds.h"
 #include "render/panel_frame.h"
 #include "runtime/exceptions.h"
 #include "tests/app/panel_fixture.h"

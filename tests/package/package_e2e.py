@@ -79,6 +79,13 @@ def check_settings_kept(settings, start):
         expect(f.read() == changed, "the changed settings file kept")
 
 
+# Whether the build made the web page (the sanitized build leaves it out).
+WEB_PAGE = [True]
+# The web page's folder, which engine-sim serves as a fixed set.
+WEB_FILES = ("index.html", "page.js", "panel.js", "panel.wasm", "panel.data", "manifest.webmanifest",
+             "icon-192.png", "icon-512.png")
+
+
 def case_zip(package, scratch, arch, emulator):
     folder = os.path.join(scratch, "unpacked")
     with zipfile.ZipFile(package) as z:
@@ -89,6 +96,7 @@ def case_zip(package, scratch, arch, emulator):
                  "LICENSE.txt",
                  "engine-panel.xml"):
         expect(os.path.isfile(os.path.join(top, name)), f"{name} in the zip's folder")
+    expect_web_folder(os.path.join(top, "web"))
     expect_texts(os.path.join(top, "LICENSE.txt"), ["MIT License", "The engine-panel authors", "GCC Runtime Library",
                                                     "mingw-w64", "winpthreads", "stb_image", "Bitstream"])
     # Started from its folder, the panel takes everything from there.
@@ -184,9 +192,29 @@ def launcher_case(root, scratch, arch, emulator):
     help_run = subprocess.run([os.path.join(root, "bin", "engine-sim"), "--help"], capture_output=True, text=True,
                               timeout=60)
     expect(help_run.returncode == 0, "engine-sim --help through bin/", 0, help_run.returncode)
-    protocol = help_run.stdout.strip().splitlines()[-1].strip()
+    protocol = line_after(help_run.stdout, "FlightGear's protocol file")
     expect(protocol.endswith("engine-panel.xml") and os.path.isfile(protocol),
            "FlightGear's protocol file where engine-sim --help says", "an existing .../engine-panel.xml", protocol)
+    if WEB_PAGE[0]:
+        web = line_after(help_run.stdout, "The web page's files")
+        expect(os.path.realpath(web) == os.path.realpath(os.path.join(root, "share", "engine-panel", "web")),
+               "the web page where engine-sim --help says", os.path.join(root, "share", "engine-panel", "web"), web)
+        expect_web_folder(web)
+
+
+def line_after(text, heading):
+    """The line below the line that starts with heading, without its indent."""
+    lines = text.splitlines()
+    found = [i for i, line in enumerate(lines) if line.startswith(heading)]
+    expect(found and found[0] + 1 < len(lines), f"a line below {heading!r}", heading, text[-300:])
+    return lines[found[0] + 1].strip()
+
+
+def expect_web_folder(folder):
+    if not WEB_PAGE[0]:
+        return
+    for name in WEB_FILES:
+        expect(os.path.isfile(os.path.join(folder, name)), f"{name} in the web folder {folder}")
 
 
 def case_deb(package, scratch, arch, emulator):
@@ -220,10 +248,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--arch", choices=sorted(ELF_MACHINES), help="the Linux packages' Debian architecture")
     parser.add_argument("--emulator", help="runs the packaged programs (packages for another machine)")
+    parser.add_argument("--without-web", action="store_true", help="the build left the web page out")
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("package")
     args = parser.parse_args()
     case, package = args.case, os.path.abspath(args.package)
+    WEB_PAGE[0] = not args.without_web
     if case != "zip" and not args.arch:
         print("the Linux packages need --arch")
         return 1

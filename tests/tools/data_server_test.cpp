@@ -50,7 +50,7 @@ TEST(DataServerOptions, BadArgumentsSayWhat) {
       {{"--tcp", "0", "--split-ms", "3600001"}, "--split-ms: \"3600001\" is not a whole number in range"},
       {{"--tcp", "0", "--close-after", "x"}, "--close-after: \"x\" is not a whole number in range"},
       {{"--split-ms", "50"}, "--split-ms needs --tcp"},
-      {{"--listen", "0.0.0.0"}, "--listen needs --tcp"},
+      {{"--listen", "0.0.0.0"}, "--listen needs --tcp or --web"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.front() << " " << c.args.back();

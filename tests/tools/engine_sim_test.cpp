@@ -52,7 +52,7 @@ TEST(EngineSimOptions, BadArgumentsSayWhat) {
        "--source link serves no link of its own: --records does not apply"},
       {{"--source", "bogus"}, "--source: \"bogus\" is not one of model, link, xplane, flightgear"},
       {{"--source", "model=1"}, "--source: \"model=1\" is not one of model, link, xplane, flightgear"},
-      {{"--source", "link"}, "--source link needs --tcp"},
+      {{"--source", "link"}, "--source link needs --tcp or --web"},
       {{"--source", "link=x", "--tcp", "0"}, "--source link takes no \"=x\""},
       {{"--fixed", "NH1=1", "--source", "link", "--tcp", "0"}, "--source link takes no --fixed values"},
       {{"--source", "xplane", "--fixed", "NH1=1"}, "--source xplane takes no --fixed values"},

@@ -65,6 +65,13 @@ Surface DrawIconSurface(int size) {
   return surface;
 }
 
+void WriteIconPng(int size, const std::filesystem::path& path) {
+  const std::string png = path.string();
+  if (cairo_surface_write_to_png(DrawIconSurface(size).get(), png.c_str()) != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error("cannot write " + png);
+  }
+}
+
 }  // namespace
 
 RgbaImage DrawIcon(int size) { return ToRgbaImage(DrawIconSurface(size).get()); }
@@ -74,11 +81,13 @@ void WriteIconPngs(const std::filesystem::path& folder) {
     const std::string edge = std::to_string(size);
     const std::filesystem::path apps = folder / (edge + "x" + edge) / "apps";
     std::filesystem::create_directories(apps);
-    const std::string png = (apps / "engine-panel.png").string();
-    if (cairo_surface_write_to_png(DrawIconSurface(size).get(), png.c_str()) != CAIRO_STATUS_SUCCESS) {
-      throw std::runtime_error("cannot write " + png);
-    }
+    WriteIconPng(size, apps / "engine-panel.png");
   }
+}
+
+void WriteWebIcons(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  for (int size : kWebIconSizes) WriteIconPng(size, folder / ("icon-" + std::to_string(size) + ".png"));
 }
 
 std::vector<RgbaImage> IconPictures() { return {DrawIcon(16), DrawIcon(32)}; }

@@ -21,4 +21,10 @@ std::vector<RgbaImage> IconPictures();
 inline constexpr std::array kIconPngSizes{16, 32, 48, 64, 128, 256};
 void WriteIconPngs(const std::filesystem::path& folder);
 
+// The same icon for the web page's manifest and home screens:
+// <folder>/icon-<N>.png for each size. Raises std::runtime_error when a file
+// cannot be written.
+inline constexpr std::array kWebIconSizes{192, 512};
+void WriteWebIcons(const std::filesystem::path& folder);
+
 }  // namespace panel::assets

@@ -1,5 +1,6 @@
 // Draws the panel's pictures into a folder:
 //   panel-asset-generator <folder> [--contact-sheet <file.png>] [--icon-pngs <folder>]
+//                         [--web-icons <folder>]
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -15,10 +16,12 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> extras;
   for (int i = 2; i + 1 < argc; i += 2) extras[argv[i]] = argv[i + 1];
   const bool known = std::all_of(extras.begin(), extras.end(), [](const auto& extra) {
-    return extra.first == "--contact-sheet" || extra.first == "--icon-pngs";
+    return extra.first == "--contact-sheet" || extra.first == "--icon-pngs" || extra.first == "--web-icons";
   });
   if (argc < 2 || argc % 2 != 0 || !known) {
-    std::fprintf(stderr, "usage: %s <folder> [--contact-sheet <file.png>] [--icon-pngs <folder>]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s <folder> [--contact-sheet <file.png>] [--icon-pngs <folder>] [--web-icons <folder>]\n",
+                 argv[0]);
     return 2;
   }
   try {
@@ -28,6 +31,7 @@ int main(int argc, char** argv) {
     panel::assets::WriteAssets(folder, fonts);
     if (extras.contains("--contact-sheet")) panel::assets::WriteContactSheet(folder, extras["--contact-sheet"], fonts);
     if (extras.contains("--icon-pngs")) panel::assets::WriteIconPngs(extras["--icon-pngs"]);
+    if (extras.contains("--web-icons")) panel::assets::WriteWebIcons(extras["--web-icons"]);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
     return 1;

@@ -9,6 +9,7 @@
 
 #include "tools/engine_sim/background_thread.h"
 #include "tools/engine_sim/flightgear_feed.h"
+#include "tools/engine_sim/program_folder.h"
 #include "tools/engine_sim/server_socket.h"
 #include "tools/engine_sim/udp_socket.h"
 #include "win32_api.h"
@@ -109,13 +110,8 @@ std::optional<SourceChoice> ParseFlightGearSource(const std::optional<std::strin
 
 std::string ProtocolFileBesideProgram() {
   constexpr const char* kName = "engine-panel.xml";
-  std::string path(4096, '\0');
-  const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  if (length == 0 || length >= path.size()) return kName;
-  path.resize(length);
-  const std::size_t slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) return kName;
-  return path.substr(0, slash + 1) + kName;
+  const std::optional<std::filesystem::path> folder = ProgramFolder();
+  return folder ? (*folder / kName).string() : kName;
 }
 
 }  // namespace engine_sim

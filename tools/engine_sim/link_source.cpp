@@ -48,14 +48,20 @@ LinkSource::LinkSource(std::function<Clock::time_point()> now) : now_(std::move(
 LinkSource::~LinkSource() { panel::LinkClose(); }
 
 double LinkSource::Value(const ValueRequest& request) {
+  const std::lock_guard lock(mutex_);
   const panel::EngineField* field = EngineFieldAt(request.offset);
   if (field == nullptr || request.size != panel::kEngineValueSize || request.type != kFloatType) {
     return ReadOnce(request);
   }
-  return Readings().*(field->field);
+  return FreshReadings().*(field->field);
 }
 
 panel::EngineReadings LinkSource::Readings() {
+  const std::lock_guard lock(mutex_);
+  return FreshReadings();
+}
+
+panel::EngineReadings LinkSource::FreshReadings() {
   const Clock::time_point now = now_();
   if (!lastRefresh_ || now - *lastRefresh_ >= kRefreshInterval) {
     lastRefresh_ = now;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include "data/engine_readings.h"
@@ -44,18 +45,21 @@ class LinkSource : public Source {
   LinkSource& operator=(const LinkSource&) = delete;
 
   // The readings of the latest exchange, refreshed first when it is older
-  // than kRefreshInterval.
+  // than kRefreshInterval. Readings and Value may be called from several
+  // servers' threads: one exchange at a time.
   panel::EngineReadings Readings() override;
   double Value(const ValueRequest& request) override;
   bool ServesLink() const override { return false; }
 
  private:
+  panel::EngineReadings FreshReadings();
   bool LinkReady();
   void Refresh();
   double ReadOnce(const ValueRequest& request);
   // Notes an exchange's outcome for the retry time; returns succeeded.
   bool Exchanged(bool succeeded);
 
+  std::mutex mutex_;  // over everything below
   std::function<Clock::time_point()> now_;
   bool open_ = false;
   std::optional<Clock::time_point> lastOpenTry_;

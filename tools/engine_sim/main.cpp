@@ -2,9 +2,11 @@
 // link on this computer from the chosen source (the scenario, --fixed values,
 // a simulator reached otherwise), and with --tcp the panel's network mode as
 // its data server; with --source link it is the data server of the real
-// simulator on this PC.
+// simulator on this PC. With --web it also serves the panel as a web page.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@
 #include "tools/engine_sim/flightgear_source.h"
 #include "tools/engine_sim/link_server.h"
 #include "tools/engine_sim/options.h"
+#include "tools/engine_sim/program_folder.h"
 #include "tools/engine_sim/stop_wait.h"
 #include "tools/engine_sim/tcp_server.h"
+#include "tools/engine_sim/web_server.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -25,10 +29,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const engine_sim::Options& options = parsed.options;
+  const std::optional<std::filesystem::path> programFolder = engine_sim::ProgramFolder();
+  const std::optional<std::filesystem::path> webFolder =
+      programFolder ? engine_sim::FindWebFolder(*programFolder) : std::nullopt;
   if (options.help) {
     std::fputs(engine_sim::kUsage, stdout);
     std::printf("\nFlightGear's protocol file (copy it into FlightGear's Protocol folder):\n  %s\n",
                 engine_sim::ProtocolFileBesideProgram().c_str());
+    std::printf("\nThe web page's files (--web):\n  %s\n",
+                webFolder ? webFolder->string().c_str() : "not found: neither web beside engine-sim nor "
+                                                          "../../share/engine-panel/web");
     return 0;
   }
   engine_sim::KeepConsoleFlowing();
@@ -49,11 +59,26 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const auto startServing = [&tcp] {
-    if (!tcp) return;
-    std::printf("tcp port: %u\n", static_cast<unsigned>(tcp->Port()));
+  std::unique_ptr<engine_sim::WebServer> web;
+  if (options.web) {
+    if (!webFolder) std::fprintf(stderr, "engine-sim: the web page's files are not installed: every page is 404\n");
+    web = engine_sim::WebServer::Listen(*options.web, webFolder, *source, error);
+    if (!web) {
+      std::fprintf(stderr, "engine-sim: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  const auto startServing = [&tcp, &web, &options] {
+    if (tcp) std::printf("tcp port: %u\n", static_cast<unsigned>(tcp->Port()));
+    if (web) {
+      // A loopback address is no use to a tablet: say what is.
+      const bool loopback = options.web->listen.starts_with("127.");
+      std::printf("web port: %u\nopen %s %s\n", static_cast<unsigned>(web->Port()), web->PageAddress().c_str(),
+                  loopback ? "in a browser on this PC (--listen 0.0.0.0 for a tablet)" : "on a tablet");
+    }
     std::fflush(stdout);
-    tcp->Start();
+    if (tcp) tcp->Start();
+    if (web) web->Start();
   };
   if (!source->ServesLink()) return engine_sim::ServeUntilStopped(startServing);
   startServing();

@@ -15,8 +15,9 @@ const char* const kUsage =
     "                  [--source flightgear[=[ADDRESS:]PORT] [--max-prop-rpm RPM]\n"
     "                  [--rated-torque FTLB]]\n"
     "                  [--records 32|both]\n"
-    "                  [--tcp PORT [--listen ADDRESS] [--separator C] [--delay-ms MS]\n"
+    "                  [--tcp PORT [--separator C] [--delay-ms MS]\n"
     "                  [--split-ms MS] [--close-after N]]\n"
+    "                  [--web PORT] [--listen ADDRESS]\n"
     "\n"
     "Stands in for the flight simulator: serves the engine panel's simulator link\n"
     "on this computer with two turboprops running a repeatable scenario (engine\n"
@@ -31,8 +32,9 @@ const char* const kUsage =
     "                           0.357 x; NH and NL in percent); others are 0\n"
     "  --source link            on the simulator PC: take the values from the\n"
     "                           simulator through its interface module and serve\n"
-    "                           them over --tcp only (no link of its own); every\n"
-    "                           value is 0 while the simulator is not running\n"
+    "                           them over --tcp or --web (no link of its own);\n"
+    "                           every value is 0 while the simulator is not\n"
+    "                           running\n"
     "  --records 32|both        read records the link server takes: both forms\n"
     "                           (default), or 32 for the 32-bit form only, as\n"
     "                           older interface modules: a block with a 64-bit\n"
@@ -62,12 +64,18 @@ const char* const kUsage =
     "  --tcp PORT               also be the panel's data server on this TCP port\n"
     "                           (0: the system picks one); \"tcp port: N\" is then\n"
     "                           the first line of output after the source's own\n"
-    "  --listen ADDRESS         the IPv4 address to listen on (default 127.0.0.1)\n"
+    "  --listen ADDRESS         the IPv4 address --tcp and --web listen on (default\n"
+    "                           127.0.0.1; 0.0.0.0 for other PCs and tablets)\n"
     "  --separator C            decimal separator of the replies (default: the\n"
     "                           one of this computer's regional settings)\n"
     "  --delay-ms MS            for tests: wait MS before each reply\n"
     "  --split-ms MS            for tests: send each reply in two parts, MS apart\n"
     "  --close-after N          for tests: close each connection after N replies\n"
+    "  --web PORT               also serve the panel as a web page for tablets and\n"
+    "                           phones on this TCP port (0: the system picks one),\n"
+    "                           with the values live over a WebSocket; prints\n"
+    "                           \"web port: N\" after \"tcp port: N\" and the address\n"
+    "                           to open in the tablet's browser\n"
     "  --help                   show this text\n"
     "\n"
     "Prints \"exchanges: N\" once a second and at exit (with --source xplane or\n"
@@ -76,7 +84,9 @@ const char* const kUsage =
     "\n"
     "Data server on the simulator PC, for a panel on another PC:\n"
     "  engine-sim --source link --tcp 8000 --listen 0.0.0.0\n"
-    "  engine-sim --source xplane --tcp 8000 --listen 0.0.0.0\n";
+    "  engine-sim --source xplane --tcp 8000 --listen 0.0.0.0\n"
+    "The panel on a tablet or phone on the LAN:\n"
+    "  engine-sim --web 8080 --listen 0.0.0.0\n";
 
 namespace {
 
@@ -101,10 +111,6 @@ constexpr std::uint64_t kMostMilliseconds = 3'600'000;
 // A data-server option: stores its value in tcp; false with an error text
 // for a bad value.
 bool ParseTcpOption(const std::string& name, const std::string& value, TcpOptions& tcp, std::string& error) {
-  if (name == "--listen") {
-    tcp.listen = value;
-    return true;
-  }
   if (name == "--separator") {
     if (value.size() != 1) {
       error = "--separator: \"" + value + "\" is not one character";
@@ -156,12 +162,18 @@ std::optional<SourceChoice> ParseSource(const std::string& text, std::string& na
   return std::nullopt;
 }
 
+// A port number option's value; nothing, with an error text, for another.
+std::optional<std::uint16_t> ParsePort(const std::string& name, const std::string& value, std::string& error) {
+  const auto port = ParseCount(value, 65535);
+  if (!port) error = name + ": \"" + value + "\" is not a port number (0 to 65535)";
+  return port ? std::optional(static_cast<std::uint16_t>(*port)) : std::nullopt;
+}
+
 // The figures of the aircraft FlightGear flies.
 bool IsAircraftOption(const std::string& arg) { return arg == "--max-prop-rpm" || arg == "--rated-torque"; }
 
 bool IsTcpOption(const std::string& arg) {
-  return arg == "--listen" || arg == "--separator" || arg == "--split-ms" || arg == "--delay-ms" ||
-         arg == "--close-after";
+  return arg == "--separator" || arg == "--split-ms" || arg == "--delay-ms" || arg == "--close-after";
 }
 
 }  // namespace
@@ -201,6 +213,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   TcpOptions tcp;
   bool tcpGiven = false;
+  std::optional<WebOptions> web;
+  std::optional<std::string> listen;
   bool recordsGiven = false;
   std::string tcpOnly;  // a data-server option that was given
   std::string sourceText;      // the last --source
@@ -209,7 +223,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool takesValue = arg == "--speed" || arg == "--fixed" || arg == "--source" || arg == "--records" ||
-                            arg == "--tcp" || IsAircraftOption(arg) || IsTcpOption(arg);
+                            arg == "--tcp" || arg == "--web" || arg == "--listen" || IsAircraftOption(arg) ||
+                            IsTcpOption(arg);
     if (takesValue && i + 1 == args.size()) {
       parsed.error = arg + " needs a value";
       return parsed;
@@ -244,13 +259,16 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       (arg == "--max-prop-rpm" ? aircraft.maxPropRpm : aircraft.ratedTorqueFtLb) = *limit;
       aircraftOption = arg;
     } else if (arg == "--tcp") {
-      const auto port = ParseCount(args[++i], 65535);
-      if (!port) {
-        parsed.error = "--tcp: \"" + args[i] + "\" is not a port number (0 to 65535)";
-        return parsed;
-      }
-      tcp.port = static_cast<std::uint16_t>(*port);
+      const auto port = ParsePort(arg, args[++i], parsed.error);
+      if (!port) return parsed;
+      tcp.port = *port;
       tcpGiven = true;
+    } else if (arg == "--web") {
+      const auto port = ParsePort(arg, args[++i], parsed.error);
+      if (!port) return parsed;
+      web = WebOptions{*port};
+    } else if (arg == "--listen") {
+      listen = args[++i];
     } else if (IsTcpOption(arg)) {
       if (!ParseTcpOption(arg, args[++i], tcp, parsed.error)) return parsed;
       tcpOnly = arg;
@@ -263,9 +281,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     parsed.error = tcpOnly + " needs --tcp";
     return parsed;
   }
+  if (listen && !tcpGiven && !web) {
+    parsed.error = "--listen needs --tcp or --web";
+    return parsed;
+  }
   Options& options = parsed.options;
-  if (!options.source.servesLink && !tcpGiven) {
-    parsed.error = "--source " + options.sourceName + " needs --tcp";
+  if (!options.source.servesLink && !tcpGiven && !web) {
+    parsed.error = "--source " + options.sourceName + " needs --tcp or --web";
     return parsed;
   }
   if (!options.source.servesLink && recordsGiven) {
@@ -291,7 +313,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
       return fixed ? MakeFixedSource(*fixed) : MakeScenarioSource(speed);
     };
   }
+  if (listen) tcp.listen = *listen;
   if (tcpGiven) parsed.options.tcp = tcp;
+  if (web && listen) web->listen = *listen;
+  parsed.options.web = web;
   return parsed;
 }
 

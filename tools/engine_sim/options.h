@@ -9,6 +9,7 @@
 #include "data/engine_readings.h"
 #include "data/link_block.h"
 #include "tools/engine_sim/source.h"
+#include "tools/engine_sim/web_server.h"
 
 namespace engine_sim {
 
@@ -30,6 +31,7 @@ struct Options {
   SourceChoice source;                           // what main makes: for model the scenario or --fixed
   panel::ReadForms readForms = panel::ReadForms::Both;  // read records the link server takes
   std::optional<TcpOptions> tcp;                 // serve network mode too
+  std::optional<WebOptions> web;                 // serve the page for tablets too
 };
 
 struct ParsedOptions {
@@ -39,7 +41,8 @@ struct ParsedOptions {
 
 // Parses the arguments after the program name. An unknown option, a missing
 // or bad value, a name --fixed does not know, a data-server option without
-// --tcp, a source that serves no link without --tcp, --fixed with another
+// --tcp, --listen without --tcp or --web, a source that serves no link
+// without --tcp or --web, --fixed with another
 // source than the model, or --records with a source that serves no link
 // gives an error text.
 ParsedOptions ParseOptions(const std::vector<std::string>& args);

@@ -1,7 +1,7 @@
 // Where engine-sim takes the values it serves: one small interface, and one
 // file per source. The link server (on hosts where the source serves the
-// link) and the data server of network mode both serve whichever source
-// main was given; neither knows which one it is.
+// link), the data server of network mode and the web server all serve
+// whichever source main was given; none knows which one it is.
 //
 // A source must provide:
 //   - Readings(): the ten engine readings in the panel's raw units (torque and
@@ -17,10 +17,9 @@
 //     blocks, datagrams received), when it has one: "exchanges: N" then
 //     reports it instead of the link blocks served.
 //
-// Threads: Readings and Value are called from the link server's thread and
-// the data server's thread at the same time, so a source guards its own
-// state; a source whose ServesLink() is false is called from the data
-// server's thread only. Exchanges may be called from any thread.
+// Threads: Readings and Value are called from the link server's thread, the
+// data server's thread and the web server's at the same time, so a source
+// guards its own state. Exchanges may be called from any thread.
 #pragma once
 
 #include <cstdint>

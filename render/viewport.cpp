@@ -1,4 +1,4 @@
-#include "app/viewport.h"
+#include "render/viewport.h"
 
 #include "win32_api.h"
 
@@ -12,6 +12,16 @@ void ResizeViewport(std::int32_t width, std::int32_t height) {
   gluPerspective(45.0, static_cast<GLdouble>(width) / static_cast<GLdouble>(height), 0.1, 100.0);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+}
+
+void SetDrawingState() {
+  glEnable(GL_TEXTURE_2D);
+  glShadeModel(GL_SMOOTH);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+  glClearDepth(1.0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 }
 
 }  // namespace panel

@@ -1,4 +1,4 @@
-// Viewport and projection for the panel's client area.
+// Viewport, projection and the fixed GL state the panel is drawn with.
 #pragma once
 
 #include <cstdint>
@@ -10,5 +10,9 @@ namespace panel {
 // 100; the model-view matrix becomes the identity. A height of 0 counts as 1.
 // Needs the GL context current.
 void ResizeViewport(std::int32_t width, std::int32_t height);
+
+// The GL state every frame starts from, set once per context: textures on,
+// black clear colour, depth test (less or equal). Needs the context current.
+void SetDrawingState();
 
 }  // namespace panel

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the panel's web page: served by engine-sim --web
+(natively, or the Windows build under Wine) and shown by headless Chromium
+with WebGL on its software renderer, beside the native panel on the X display
+named by DISPLAY. Everything on 127.0.0.1, on ports the system picks.
+
+    page_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM --host-build FOLDER [--shots FOLDER] PANEL CASE
+
+PANEL is the native panel and --host-build the native build, whose panel and
+engine-sim draw the reference pictures (for the Windows build too);
+--engine-sim serves the page.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+import panel_e2e as e2e
+from chromium import Chromium, png_to_rgb
+from emulated_e2e import difference, host_picture
+from panel_e2e import expect, wait_for
+from sim_link_e2e import FIXED, EngineSim, run_cases
+
+# The page is drawn by the same code with the same pictures by another GL:
+# Chromium's WebGL on SwiftShader against Mesa's llvmpipe. The pictures are
+# 512 pixels wide and drawn at about 190 without mipmaps, so each screen pixel
+# blends 4 of the 7 or so texels under it, and the two place that sample a
+# fraction of a texel apart: on hard edges (needles, marks, glyphs) a channel
+# differs by up to 15 here (7 % of the channels, all on edges). A needle half
+# a degree off (NL by 0.25 %) differs by 200, another digit by 250.
+CHANNEL_TOLERANCE = 16
+PANEL = (400, 800)
+STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_stand_in.py")
+# How soon the page must follow engine-sim stopping and coming back.
+FOLLOW_LIMIT = 2.0
+ZEROS = ",".join(f"{name}=0" for name in ("Torque1", "Torque2", "PropRPM1", "PropRPM2", "ITT1", "ITT2", "NH1",
+                                          "NL1", "NH2", "NL2"))
+
+
+def expect_near(picture, wanted, what):
+    largest, count = difference(picture, wanted)
+    expect(largest <= CHANNEL_TOLERANCE, f"{what}: every channel within {CHANNEL_TOLERANCE}",
+           f"at most {CHANNEL_TOLERANCE}", f"{count} channels off, by up to {largest}")
+    print(f"{what}: {count} of {len(wanted)} channels differ, by up to {largest}")
+
+
+def crop(rgb, width, left, top, crop_width, crop_height):
+    rows = [rgb[((top + y) * width + left) * 3:((top + y) * width + left + crop_width) * 3]
+            for y in range(crop_height)]
+    return b"".join(rows)
+
+
+def save_png(shots, name, png):
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+        with open(os.path.join(shots, name), "wb") as f:
+            f.write(png)
+
+
+def web_port(server, seconds):
+    wait_for("the web port", lambda: "web port:" in server.output() or server.process.poll() is not None, seconds)
+    lines = [line for line in server.output().splitlines() if line.startswith("web port: ")]
+    expect(lines, "the web port line", "web port: N", server.output()[-500:])
+    return int(lines[0].split(": ")[1])
+
+
+class WebSim(EngineSim):
+    """engine-sim serving the page on its own link; port is its web port."""
+
+    def __init__(self, program, folder, wine, args):
+        super().__init__(program, folder, wine, f"engine-panel-page-e2e-{os.getpid()}-{time.monotonic_ns()}", args)
+        self.port = web_port(self, 60 if wine else 10)
+
+
+class StandIn:
+    """The tests' stand-in server (page_stand_in.py), told what to send."""
+
+    def __init__(self, script, folder, web_folder, values):
+        self.log_path = os.path.join(folder, "stand-in.log")
+        self.log = open(self.log_path, "wb")
+        self.process = subprocess.Popen([sys.executable, script, web_folder, values], stdin=subprocess.PIPE,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.port = web_port(self, 10)
+
+    def output(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def say(self, line):
+        self.process.stdin.write((line + "\n").encode())
+        self.process.stdin.flush()
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.log.close()
+
+
+def native_picture(panel_program, folder, assets, link, name):
+    """The native panel's picture at 400 x 800 over the link named link
+    (nothing serving it: all zeros)."""
+    os.environ["ENGINE_PANEL_LINK"] = link
+    return host_picture(panel_program, os.path.join(folder, name),
+                        lambda x, y: e2e.settings_text(x, y, *PANEL, "N").encode(), assets, e2e.TITLE)
+
+
+def native_fixed_picture(panel_program, host_build, folder, assets):
+    link = f"engine-panel-page-ref-{os.getpid()}-{time.monotonic_ns()}"
+    sim = EngineSim(os.path.join(host_build, "tools", "engine-sim"), folder, False, link, ["--fixed", FIXED])
+    try:
+        sim.wait_serving(10)
+        return native_picture(panel_program, folder, assets, link, "native-fixed")
+    finally:
+        sim.stop()
+
+
+def page_ready(browser, port):
+    """Opens the page and waits until it has drawn the readings it was sent."""
+    browser.open(f"http://127.0.0.1:{port}/")
+    wait_for("the page drawing its first readings", lambda: browser.evaluate(
+        "window.panelTimes !== undefined && panelTimes.messages > 0 && panelTimes.drawn > 0 "
+        "&& panelTimes.frames > 2"), 30)
+
+
+def page_pixels(browser):
+    png = browser.screenshot()
+    return png, png_to_rgb(png)
+
+
+def settled_page_pixels(browser):
+    """The page's picture once two frames in a row are the same."""
+    last = [None]
+
+    def steady():
+        png, rgb = page_pixels(browser)
+        same = rgb == last[0]
+        last[0] = rgb
+        return (png, rgb) if same else None
+
+    return wait_for("a steady page picture", steady, 10)
+
+
+def expect_no_problems(browser):
+    expect(browser.problems() == [], "no errors in the page's console", [], browser.problems())
+
+
+# --- cases -------------------------------------------------------------------
+
+def case_matches_native(panel, sim_program, folder, wine, assets, shots, host_build):
+    """At 400 x 800 the page shows the native panel's picture for the same
+    values; in wider or lower windows the panel is centred at the largest
+    size that fits, black around it, without scroll bars."""
+    wanted = native_fixed_picture(panel, host_build, folder, assets)
+    sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
+    try:
+        with Chromium(*PANEL) as browser:
+            page_ready(browser, sim.port)
+            png, picture = settled_page_pixels(browser)
+            save_png(shots, "page-400x800.png", png)
+            expect_near(picture, wanted, "the page against the native panel at 400 x 800")
+            # Window size: where the panel must lie, and whether it is drawn
+            # at the native size (then its pixels must be the native ones).
+            for width, height in ((800, 800), (1000, 700), (300, 900)):
+                scale = min(width / PANEL[0], height / PANEL[1])
+                inner_width, inner_height = round(PANEL[0] * scale), round(PANEL[1] * scale)
+                left, top = (width - inner_width) // 2, (height - inner_height) // 2
+                browser.call("Emulation.setDeviceMetricsOverride",
+                             {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                wait_for(f"the page laid out at {width} x {height}", lambda: browser.evaluate(
+                    f"innerWidth === {width} && innerHeight === {height}"), 10)
+                png, shot = settled_page_pixels(browser)
+                save_png(shots, f"page-{width}x{height}.png", png)
+                expect(len(shot) == width * height * 3, f"screenshot size at {width} x {height}",
+                       width * height * 3, len(shot))
+                scrolls = browser.evaluate("[document.documentElement.scrollWidth, "
+                                           "document.documentElement.scrollHeight]")
+                expect(scrolls == [width, height], f"nothing to scroll at {width} x {height}", [width, height],
+                       scrolls)
+                inside = [(x, y) for y in range(height) for x in range(width)
+                          if any(shot[(y * width + x) * 3:(y * width + x) * 3 + 3])]
+                xs = [x for x, _ in inside]
+                ys = [y for _, y in inside]
+                box = (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
+                # The dials' rims reach within a few pixels of the panel's edges.
+                margin = 12 * scale
+                fits = left <= box[0] <= left + margin and top <= box[1] <= top + margin and \
+                    left + inner_width - margin <= box[2] <= left + inner_width and \
+                    top + inner_height - margin <= box[3] <= top + inner_height
+                expect(fits, f"what is drawn at {width} x {height} lies in the centred panel",
+                       (left, top, left + inner_width, top + inner_height), box)
+                if scale == 1:
+                    expect_near(crop(shot, width, left, top, *PANEL), picture,
+                                f"the centred panel at {width} x {height} against the page at 400 x 800")
+            expect_no_problems(browser)
+    finally:
+        code = sim.stop()
+    expect(wine or code == 0, "engine-sim ends with 0", 0, code)
+
+
+def case_follows_engine_sim(panel, sim_program, folder, wine, assets, shots, host_build):
+    """Values changing at the source appear on the page; engine-sim stopped,
+    the page shows zeros within 2 s; started again on the same port, its
+    values are back within 2 s, without a reload."""
+    zeros = native_picture(panel, folder, assets, f"engine-panel-page-none-{os.getpid()}", "zeros")
+    sims = [WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])]
+    port = sims[0].port
+    try:
+        with Chromium(*PANEL) as browser:
+            page_ready(browser, port)
+            browser.evaluate("window.notReloaded = true")
+            _, fixed = settled_page_pixels(browser)
+            expect(difference(fixed, zeros)[0] > CHANNEL_TOLERANCE, "engine-sim's values differ from zeros")
+
+            sims[-1].stop()
+            stopped = time.monotonic()
+            wait_for("zeros once engine-sim has stopped",
+                     lambda: difference(page_pixels(browser)[1], zeros)[0] <= CHANNEL_TOLERANCE, FOLLOW_LIMIT)
+            print(f"zeros {time.monotonic() - stopped:.2f} s after engine-sim stopped")
+
+            # The scenario, sped up: readings that change all the time.
+            sims.append(WebSim(sim_program, folder, wine, ["--speed", "20", "--web", str(port)]))
+            started = time.monotonic()
+            before = browser.evaluate("panelTimes.messages")
+            wait_for("engine-sim's values again", lambda: difference(page_pixels(browser)[1], zeros)[0] >
+                     CHANNEL_TOLERANCE, FOLLOW_LIMIT)
+            print(f"values back {time.monotonic() - started:.2f} s after engine-sim printed its port")
+            first = page_pixels(browser)[1]
+            wait_for("changing values drawn", lambda: page_pixels(browser)[1] != first, 5)
+            messages = browser.evaluate("panelTimes.messages") - before
+            expect(messages >= 5, "messages with the changing values", ">= 5", messages)
+            expect(browser.evaluate("window.notReloaded === true"), "the page was not reloaded")
+            expect_no_problems(browser)
+    finally:
+        codes = [sim.stop() for sim in sims]
+    expect(wine or codes[-1] == 0, "engine-sim ends with 0", 0, codes[-1])
+
+
+def case_ignores_other_messages(panel, sim_program, folder, wine, assets, shots, host_build):
+    """Messages of another length, and text messages, leave the readings as
+    they are; the next reading message is drawn."""
+    sim = StandIn(STAND_IN, folder, os.path.join(host_build, "tools", "web"), FIXED)
+    try:
+        with Chromium(*PANEL) as browser:
+            page_ready(browser, sim.port)
+            _, fixed = settled_page_pixels(browser)
+            for message in ("bytes 79", "bytes 81", "bytes 0", "text " + "A" * 80):
+                sim.say(message)
+            time.sleep(0.5)
+            expect(page_pixels(browser)[1] == fixed, "the picture after messages of other kinds unchanged")
+            sim.say("values " + ZEROS)
+            wait_for("the zeros message drawn", lambda: page_pixels(browser)[1] != fixed, 5)
+            expect_no_problems(browser)
+    finally:
+        sim.stop()
+
+
+CASES = {"matches_native": case_matches_native, "follows_engine_sim": case_follows_engine_sim,
+         "ignores_other_messages": case_ignores_other_messages}
+
+
+if __name__ == "__main__":
+    sys.exit(run_cases(CASES, "page-e2e-", extra=("host-build",)))
