@@ -9,6 +9,7 @@
 #define NOMINMAX
 #endif
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
