@@ -129,28 +129,10 @@ def case_follows_xplane(panel_program, sim_program, stand_in_program, folder, wi
     xplane exactly the picture of engine-sim --fixed with the converted
     values; zeros within 2 s of X-Plane stopping, the values again within
     2 s of it starting again, the panel and engine-sim untouched."""
-    link = f"engine-panel-xplane-e2e-{os.getpid()}-{time.monotonic_ns()}"
-    os.environ["ENGINE_PANEL_LINK"] = link
     own_ports()
     stand_in = StandIn(stand_in_program, folder)
-    sims = [EngineSim(sim_program, folder, wine, link, ["--fixed", converted()])]
-    panel = None
-    try:
-        sims[-1].wait_serving(60 if wine else 10)
-        settings = e2e.settings_text(100, 80, 400, 400, "N").encode()
-        panel, window = e2e.start_for_keys(panel_program, folder, wine, settings, assets)
-        reference = wait_for("the converted values from engine-sim --fixed",
-                             lambda: steady_pixels(window, None), 30)
-        expect(sims[-1].stop() == 0, "engine-sim --fixed ends with 0")
-        zeros = wait_for("zeros once engine-sim --fixed has stopped",
-                         lambda: (lambda p: p if p != reference else None)(client_pixels(window)), 5)
 
-        sims.append(EngineSim(sim_program, folder, wine, link, ["--source", f"xplane=127.0.0.1:{stand_in.port}"]))
-        sims[-1].wait_serving(60 if wine else 10)
-        shown = timed_wait("X-Plane's values, the picture of engine-sim --fixed",
-                           lambda: client_pixels(window) == reference, 10)
-        print(f"X-Plane's values shown {shown:.2f} s after engine-sim said it was serving")
-
+    def stop_and_start(window, reference, zeros, sim):
         stand_in.stop()
         gone = timed_wait("zeros once X-Plane has stopped", lambda: client_pixels(window) == zeros, 5)
         print(f"zeros {gone:.2f} s after X-Plane stopped")
@@ -159,16 +141,14 @@ def case_follows_xplane(panel_program, sim_program, stand_in_program, folder, wi
         print(f"values back {back:.2f} s after X-Plane started again")
         expect(gone < LIMIT and back < LIMIT, "zeros and values back within 2 s", f"< {LIMIT} s each",
                f"{gone:.2f} s, {back:.2f} s")
-        expect(sims[-1].process.poll() is None, "engine-sim still runs", None, sims[-1].process.returncode)
-        expect(e2e.window_named("Error") is None, "no message box")
-        e2e.end_with_escape(panel, window)
+        expect(sim.process.poll() is None, "engine-sim still runs", None, sim.process.returncode)
+
+    try:
+        output = shows_like_fixed(panel_program, sim_program, folder, wine, assets, XPLANE,
+                                  ["--source", f"xplane=127.0.0.1:{stand_in.port}"], stop_and_start)
     finally:
-        for sim in sims:
-            sim.stop()
-        if panel is not None:
-            panel.stop()
         stand_in.stop()
-    last = sims[-1].output().strip().splitlines()[-1]
+    last = output.strip().splitlines()[-1]
     expect(last.startswith("exchanges: ") and int(last.split(": ")[1]) > 0, "the datagrams counted at exit",
            "exchanges: N (N > 0)", last)
 
@@ -210,9 +190,11 @@ def case_network_through_xplane(panel_program, sim_program, stand_in_program, fo
         stand_in.stop()
 
 
-def shows_like_fixed(panel_program, sim_program, folder, wine, assets, served, source_args):
+def shows_like_fixed(panel_program, sim_program, folder, wine, assets, served, source_args, then=None):
     """The panel over the link shows through engine-sim source_args exactly
-    the picture of engine-sim --fixed with served converted."""
+    the picture of engine-sim --fixed with served converted; then, when
+    given, is called with the window, that picture, the one without
+    engine-sim, and the engine-sim of source_args. engine-sim's output."""
     link = f"engine-panel-xplane-e2e-{os.getpid()}-{time.monotonic_ns()}"
     os.environ["ENGINE_PANEL_LINK"] = link
     sims = [EngineSim(sim_program, folder, wine, link, ["--fixed", converted(served)])]
@@ -225,13 +207,15 @@ def shows_like_fixed(panel_program, sim_program, folder, wine, assets, served, s
         reference = wait_for("the converted values from engine-sim --fixed",
                              lambda: steady_pixels(window, None), 30)
         expect(sims[-1].stop() == 0, "engine-sim --fixed ends with 0")
-        wait_for("another picture once engine-sim --fixed has stopped",
-                 lambda: client_pixels(window) != reference, 5)
+        zeros = wait_for("another picture once engine-sim --fixed has stopped",
+                         lambda: (lambda p: p if p != reference else None)(client_pixels(window)), 5)
         sims.append(EngineSim(sim_program, folder, wine, link, source_args))
         sims[-1].wait_serving(60 if wine else 10)
         shown = timed_wait("X-Plane's values, the picture of engine-sim --fixed",
                            lambda: client_pixels(window) == reference, 15)
         print(f"X-Plane's values shown {shown:.2f} s after engine-sim said it was serving")
+        if then is not None:
+            then(window, reference, zeros, sims[-1])
         expect(e2e.window_named("Error") is None, "no message box")
         e2e.end_with_escape(panel, window)
     finally:
