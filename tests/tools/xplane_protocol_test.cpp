@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/link_block.h"
+#include "tools/engine_sim/options.h"
 
 namespace engine_sim {
 namespace {
@@ -268,6 +269,14 @@ TEST(XPlaneFeed, StartOverSubscribesEverythingAgainAndShowsZeros) {
   EXPECT_EQ(feed.Readings(t + 20ms).NH1, 0);
   EXPECT_EQ(feed.SubscriptionsDue(t + 20ms).size(), std::size_t{kXPlaneDatarefCount});
   EXPECT_EQ(feed.Answers(), 1u) << "kept";
+}
+
+TEST(XPlaneHelp, NamesTheLocalPortTheBeaconAndTheSettingOfXPlane12) {
+  const std::string usage = kUsage;
+  for (const std::string& told : {std::to_string(kXPlaneLocalPort), std::string("239.255.1.1:49707"),
+                                  std::string("\"Accept incoming connections\"")}) {
+    EXPECT_NE(usage.find(told), std::string::npos) << told << " missing from --help";
+  }
 }
 
 }  // namespace
