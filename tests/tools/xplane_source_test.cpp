@@ -244,9 +244,9 @@ const std::map<std::string, float> kEveryValue{
 };
 
 bool EveryValue(const panel::EngineReadings& r) {
-  const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6 * std::max(1.0, std::abs(b)); };
-  return near(r.Torque1, 0.85) && near(r.Torque2, 0.5) && near(r.PropRPM1, 0.9) && near(r.PropRPM2, 0.75) &&
-         near(r.ITT1, 1292 + 459.67) && near(r.ITT2, 1112 + 459.67) && r.NH1 == 96.5 && r.NH2 == 70 &&
+  const auto within = [](double a, double b) { return std::abs(a - b) < 1e-6 * std::max(1.0, std::abs(b)); };
+  return within(r.Torque1, 0.85) && within(r.Torque2, 0.5) && within(r.PropRPM1, 0.9) && within(r.PropRPM2, 0.75) &&
+         within(r.ITT1, 1292 + 459.67) && within(r.ITT2, 1112 + 459.67) && r.NH1 == 96.5 && r.NH2 == 70 &&
          r.NL1 == 80 && r.NL2 == 60;
 }
 
