@@ -164,6 +164,17 @@ TEST_F(XPlaneSourceTest, AnswersFromAnyOtherAddressAreIgnored) {
   std::string error;
   const auto impostor = UdpSocket::Open(0x7F000002, 0, error);  // 127.0.0.2
   ASSERT_TRUE(impostor) << error;
+  const auto probe = UdpSocket::Open(kLoopbackIp, 0, error);
+  ASSERT_TRUE(probe) << error;
+  const std::byte hello[1]{};
+  ASSERT_TRUE(impostor->Send(UdpAddress{kLoopbackIp, probe->Port()}, hello));
+  UdpAddress seenFrom;
+  std::array<std::byte, 16> received{};
+  ASSERT_TRUE(probe->Receive(received, seenFrom, 2s));
+  if (seenFrom.ip != 0x7F000002) {
+    GTEST_SKIP() << "a socket bound to 127.0.0.2 sends from " << std::hex << seenFrom.ip
+                 << " here (Wine does), so no other address can be shown";
+  }
   std::vector<std::byte> answer(5 + 2 * 8);
   std::memcpy(answer.data(), "RREF,", 5);
   const float torque = 2125, torqueMax = 2500;
