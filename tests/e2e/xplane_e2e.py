@@ -259,7 +259,9 @@ def case_multicast_beacon(panel_program, sim_program, stand_in_program, folder, 
     49707, inside a network namespace of the test's own (loopback only, up,
     multicast on, a route for 239.0.0.0/8 on it): plain engine-sim --source
     xplane, with no test ports given, joins the group, follows the X-Plane
-    announced and takes its answers."""
+    announced and takes its answers. Under Wine the Windows build, with a
+    wineserver of the namespace's own: the one outside is ended first (no
+    other case runs beside this one)."""
     if os.geteuid() == 0:
         unshare = ["unshare", "-n"]
     else:
@@ -270,29 +272,36 @@ def case_multicast_beacon(panel_program, sim_program, stand_in_program, folder, 
         print(f"SKIPPED: cannot make a network namespace with multicast on its loopback: "
               f"{probe.stderr.decode(errors='replace').strip()}")
         sys.exit(77)
+    if wine:
+        os.environ.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
+        subprocess.run(["wineserver", "-k"], capture_output=True, timeout=60)
+        subprocess.run(["wineserver", "-w"], capture_output=True, timeout=60)
     inner = subprocess.run(unshare + ["sh", "-c", f'{setup} && exec "$0" "$@"', sys.executable,
                                       os.path.abspath(__file__), "--in-namespace", sim_program, stand_in_program,
-                                      folder], timeout=60)
+                                      folder, "wine" if wine else "native"], timeout=120)
     expect(inner.returncode == 0, "the case inside the namespace passes", 0, inner.returncode)
 
 
-def in_namespace(sim_program, stand_in_program, folder):
+def in_namespace(sim_program, stand_in_program, folder, host):
     """case_multicast_beacon's part inside the namespace."""
+    wine = host == "wine"
     for name in ("ENGINE_SIM_XPLANE_PORT", "ENGINE_SIM_XPLANE_BEACON_PORT"):
         os.environ.pop(name, None)
     stand_in = StandIn(stand_in_program, folder, extra=["--beacon-to", "239.255.1.1:49707"])
     sim = None
     try:
         link = f"engine-panel-xplane-e2e-{os.getpid()}-{time.monotonic_ns()}"
-        sim = EngineSim(sim_program, folder, False, link, ["--source", "xplane"])
+        sim = EngineSim(sim_program, folder, wine, link, ["--source", "xplane"])
         wait_for("engine-sim follows the X-Plane announced by multicast",
-                 lambda: f"found at 127.0.0.1:{stand_in.port}" in sim.output(), 10)
+                 lambda: f"found at 127.0.0.1:{stand_in.port}" in sim.output(), 60 if wine else 10)
         wait_for("answers taken", lambda: sim.last_count("exchanges") > 0, 5)
         expect("cannot listen" not in sim.output(), "engine-sim listens for the beacon", None, sim.output())
     finally:
         if sim is not None:
             sim.stop()
         stand_in.stop()
+        if wine:
+            subprocess.run(["wineserver", "-k"], capture_output=True, timeout=60)
     print("multicast beacon followed inside the namespace")
 
 
@@ -306,7 +315,7 @@ CASES = {
 
 
 def main():
-    if len(sys.argv) == 5 and sys.argv[1] == "--in-namespace":
+    if len(sys.argv) == 6 and sys.argv[1] == "--in-namespace":
         try:
             in_namespace(*sys.argv[2:])
             return 0
