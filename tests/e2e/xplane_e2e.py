@@ -2,7 +2,10 @@
 """End-to-end tests of the panel fed from X-Plane through engine-sim
 --source xplane, natively or as the Windows build under Wine, on the X display
 named by DISPLAY. X-Plane is the tests' stand-in (a native program, also for
-the Windows build), on a port of 127.0.0.1 the system picks.
+the Windows build), on a port of 127.0.0.1 the system picks, answering from a
+send port of its own as X-Plane does. Its beacon goes by unicast to a port
+of 127.0.0.1 the test gives engine-sim; the multicast case runs inside a
+network namespace of its own, where nothing leaves this machine.
 
     xplane_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM --stand-in PROGRAM PANEL CASE
 """
@@ -11,6 +14,7 @@ import argparse
 import math
 import os
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -33,7 +37,13 @@ XPLANE = {
     INDICATORS + "N2_percent[0]": 80, INDICATORS + "N2_percent[1]": 60,
     "sim/aircraft/controls/acf_trq_max_eng": 2500,
     "sim/aircraft/controls/acf_RSC_redline_prp": 2000 * 2 * math.pi / 60,
+    "sim/aircraft/engine/acf_ITT_is_C": 1,
 }
+# An aircraft whose ITT is in degrees F (1292 F = 700 C).
+XPLANE_FAHRENHEIT = dict(XPLANE, **{
+    INDICATORS + "ITT_deg_C[0]": 1292, INDICATORS + "ITT_deg_C[1]": 968,
+    "sim/aircraft/engine/acf_ITT_is_C": 0,
+})
 # How long X-Plane may take to show up again, or to be shown gone.
 LIMIT = 2.0
 
@@ -43,10 +53,11 @@ def single(value):
     return struct.unpack("<f", struct.pack("<f", value))[0]
 
 
-def converted():
-    """The --fixed text of what engine-sim serves for XPLANE, converted the
+def converted(served=XPLANE):
+    """The --fixed text of what engine-sim serves for served, converted the
     way it converts, in the same double arithmetic."""
-    x = {name: single(value) for name, value in XPLANE.items()}
+    x = {name: single(value) for name, value in served.items()}
+    fahrenheit = x["sim/aircraft/engine/acf_ITT_is_C"] == 0
     redline_rpm = x["sim/aircraft/controls/acf_RSC_redline_prp"] * 60.0 / (2 * math.pi)
     torque_max = x["sim/aircraft/controls/acf_trq_max_eng"]
     values = {}
@@ -54,7 +65,8 @@ def converted():
         n = engine + 1
         values[f"Torque{n}"] = x[INDICATORS + f"torque_n_mtr[{engine}]"] / torque_max
         values[f"PropRPM{n}"] = x[INDICATORS + f"prop_speed_rpm[{engine}]"] / redline_rpm
-        values[f"ITT{n}"] = (x[INDICATORS + f"ITT_deg_C[{engine}]"] + 273.15) * 1.8
+        itt = x[INDICATORS + f"ITT_deg_C[{engine}]"]
+        values[f"ITT{n}"] = itt + 459.67 if fahrenheit else (itt + 273.15) * 1.8
         values[f"NH{n}"] = x[INDICATORS + f"N1_percent[{engine}]"]
         values[f"NL{n}"] = x[INDICATORS + f"N2_percent[{engine}]"]
     return ",".join(f"{name}={value!r}" for name, value in values.items())
@@ -63,14 +75,17 @@ def converted():
 class StandIn:
     """The X-Plane stand-in program; stopped and started again on its port."""
 
-    def __init__(self, program, folder, port=0):
+    def __init__(self, program, folder, port=0, served=XPLANE, extra=()):
         self.program = program
         self.folder = folder
+        self.served = served
+        self.extra = list(extra)
         self.start(port)
 
     def start(self, port):
         self.log = open(os.path.join(self.folder, "xplane-stand-in.log"), "ab")
-        args = [self.program, "--port", str(port)] + [f"{name}={value!r}" for name, value in XPLANE.items()]
+        args = ([self.program, "--port", str(port)] + self.extra +
+                [f"{name}={value!r}" for name, value in self.served.items()])
         self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self.log, stdin=subprocess.DEVNULL)
         line = self.process.stdout.readline().decode()
         expect(line.startswith("udp port: "), "the stand-in's first line", "udp port: N", line)
@@ -87,6 +102,21 @@ class StandIn:
         self.start(self.port)
 
 
+def free_udp_port():
+    """A UDP port of 127.0.0.1 free a moment ago."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def own_ports(beacon_port=None):
+    """engine-sim's local port, and with beacon_port its beacon port (taken
+    on 127.0.0.1 only), for this test alone: ports no other test uses."""
+    os.environ["ENGINE_SIM_XPLANE_PORT"] = str(free_udp_port())
+    if beacon_port is not None:
+        os.environ["ENGINE_SIM_XPLANE_BEACON_PORT"] = str(beacon_port)
+
+
 def timed_wait(what, check, limit):
     """Seconds until check() holds, failing after limit."""
     started = time.monotonic()
@@ -99,27 +129,10 @@ def case_follows_xplane(panel_program, sim_program, stand_in_program, folder, wi
     xplane exactly the picture of engine-sim --fixed with the converted
     values; zeros within 2 s of X-Plane stopping, the values again within
     2 s of it starting again, the panel and engine-sim untouched."""
-    link = f"engine-panel-xplane-e2e-{os.getpid()}-{time.monotonic_ns()}"
-    os.environ["ENGINE_PANEL_LINK"] = link
+    own_ports()
     stand_in = StandIn(stand_in_program, folder)
-    sims = [EngineSim(sim_program, folder, wine, link, ["--fixed", converted()])]
-    panel = None
-    try:
-        sims[-1].wait_serving(60 if wine else 10)
-        settings = e2e.settings_text(100, 80, 400, 400, "N").encode()
-        panel, window = e2e.start_for_keys(panel_program, folder, wine, settings, assets)
-        reference = wait_for("the converted values from engine-sim --fixed",
-                             lambda: steady_pixels(window, None), 30)
-        expect(sims[-1].stop() == 0, "engine-sim --fixed ends with 0")
-        zeros = wait_for("zeros once engine-sim --fixed has stopped",
-                         lambda: (lambda p: p if p != reference else None)(client_pixels(window)), 5)
 
-        sims.append(EngineSim(sim_program, folder, wine, link, ["--source", f"xplane=127.0.0.1:{stand_in.port}"]))
-        sims[-1].wait_serving(60 if wine else 10)
-        shown = timed_wait("X-Plane's values, the picture of engine-sim --fixed",
-                           lambda: client_pixels(window) == reference, 10)
-        print(f"X-Plane's values shown {shown:.2f} s after engine-sim said it was serving")
-
+    def stop_and_start(window, reference, zeros, sim):
         stand_in.stop()
         gone = timed_wait("zeros once X-Plane has stopped", lambda: client_pixels(window) == zeros, 5)
         print(f"zeros {gone:.2f} s after X-Plane stopped")
@@ -128,16 +141,14 @@ def case_follows_xplane(panel_program, sim_program, stand_in_program, folder, wi
         print(f"values back {back:.2f} s after X-Plane started again")
         expect(gone < LIMIT and back < LIMIT, "zeros and values back within 2 s", f"< {LIMIT} s each",
                f"{gone:.2f} s, {back:.2f} s")
-        expect(sims[-1].process.poll() is None, "engine-sim still runs", None, sims[-1].process.returncode)
-        expect(e2e.window_named("Error") is None, "no message box")
-        e2e.end_with_escape(panel, window)
+        expect(sim.process.poll() is None, "engine-sim still runs", None, sim.process.returncode)
+
+    try:
+        output = shows_like_fixed(panel_program, sim_program, folder, wine, assets, XPLANE,
+                                  ["--source", f"xplane=127.0.0.1:{stand_in.port}"], stop_and_start)
     finally:
-        for sim in sims:
-            sim.stop()
-        if panel is not None:
-            panel.stop()
         stand_in.stop()
-    last = sims[-1].output().strip().splitlines()[-1]
+    last = output.strip().splitlines()[-1]
     expect(last.startswith("exchanges: ") and int(last.split(": ")[1]) > 0, "the datagrams counted at exit",
            "exchanges: N (N > 0)", last)
 
@@ -148,6 +159,7 @@ def case_network_through_xplane(panel_program, sim_program, stand_in_program, fo
     picture of engine-sim --fixed with them over the link."""
     link = f"engine-panel-xplane-e2e-{os.getpid()}-{time.monotonic_ns()}"
     os.environ["ENGINE_PANEL_LINK"] = link
+    own_ports()
     stand_in = StandIn(stand_in_program, folder)
     try:
         fixed = EngineSim(sim_program, folder, wine, link, ["--fixed", converted()])
@@ -178,13 +190,138 @@ def case_network_through_xplane(panel_program, sim_program, stand_in_program, fo
         stand_in.stop()
 
 
+def shows_like_fixed(panel_program, sim_program, folder, wine, assets, served, source_args, then=None):
+    """The panel over the link shows through engine-sim source_args exactly
+    the picture of engine-sim --fixed with served converted; then, when
+    given, is called with the window, that picture, the one without
+    engine-sim, and the engine-sim of source_args. engine-sim's output."""
+    link = f"engine-panel-xplane-e2e-{os.getpid()}-{time.monotonic_ns()}"
+    os.environ["ENGINE_PANEL_LINK"] = link
+    sims = [EngineSim(sim_program, folder, wine, link, ["--fixed", converted(served)])]
+    panel = None
+    try:
+        sims[-1].wait_serving(60 if wine else 10)
+        settings = e2e.settings_text(100, 80, 400, 400, "N").encode()
+        panel, window = e2e.start_for_keys(panel_program, folder, wine, settings, assets)
+        wait_for("the panel reading engine-sim --fixed", lambda: sims[-1].last_count("exchanges") > 0, 30)
+        reference = wait_for("the converted values from engine-sim --fixed",
+                             lambda: steady_pixels(window, None), 30)
+        expect(sims[-1].stop() == 0, "engine-sim --fixed ends with 0")
+        zeros = wait_for("another picture once engine-sim --fixed has stopped",
+                         lambda: (lambda p: p if p != reference else None)(client_pixels(window)), 5)
+        sims.append(EngineSim(sim_program, folder, wine, link, source_args))
+        sims[-1].wait_serving(60 if wine else 10)
+        shown = timed_wait("X-Plane's values, the picture of engine-sim --fixed",
+                           lambda: client_pixels(window) == reference, 15)
+        print(f"X-Plane's values shown {shown:.2f} s after engine-sim said it was serving")
+        if then is not None:
+            then(window, reference, zeros, sims[-1])
+        expect(e2e.window_named("Error") is None, "no message box")
+        e2e.end_with_escape(panel, window)
+    finally:
+        for sim in sims:
+            sim.stop()
+        if panel is not None:
+            panel.stop()
+    return sims[-1].output()
+
+
+def case_itt_in_fahrenheit(panel_program, sim_program, stand_in_program, folder, wine, assets):
+    """An aircraft whose ITT dataref is in degrees F (its acf_ITT_is_C 0):
+    the picture of engine-sim --fixed with F + 459.67 degrees Rankine."""
+    own_ports()
+    stand_in = StandIn(stand_in_program, folder, served=XPLANE_FAHRENHEIT)
+    try:
+        shows_like_fixed(panel_program, sim_program, folder, wine, assets, XPLANE_FAHRENHEIT,
+                         ["--source", f"xplane=127.0.0.1:{stand_in.port}"])
+    finally:
+        stand_in.stop()
+
+
+def case_announced_xplane(panel_program, sim_program, stand_in_program, folder, wine, assets):
+    """Plain engine-sim --source xplane follows the X-Plane its beacon
+    announces on a port that is not 49000, and says which once."""
+    beacon_port = free_udp_port()
+    own_ports(beacon_port)
+    stand_in = StandIn(stand_in_program, folder, extra=["--beacon-to", f"127.0.0.1:{beacon_port}"])
+    try:
+        expect(stand_in.port != 49000, "the stand-in's port is not X-Plane's own", "not 49000", stand_in.port)
+        output = shows_like_fixed(panel_program, sim_program, folder, wine, assets, XPLANE, ["--source", "xplane"])
+    finally:
+        stand_in.stop()
+    said = [line for line in output.splitlines() if "found at" in line]
+    expect(said == [f"engine-sim: X-Plane 12.1.0 found at 127.0.0.1:{stand_in.port} (master, name STANDIN)"],
+           "engine-sim says once which X-Plane it follows", "one line", said)
+
+
+def case_multicast_beacon(panel_program, sim_program, stand_in_program, folder, wine, assets):
+    """The beacon as X-Plane sends it, by multicast to 239.255.1.1 port
+    49707, inside a network namespace of the test's own (loopback only, up,
+    multicast on, a route for 239.0.0.0/8 on it): plain engine-sim --source
+    xplane, with no test ports given, joins the group, follows the X-Plane
+    announced and takes its answers. Under Wine the Windows build, with a
+    wineserver of the namespace's own: the one outside is ended first (no
+    other case runs beside this one)."""
+    if os.geteuid() == 0:
+        unshare = ["unshare", "-n"]
+    else:
+        unshare = ["unshare", "-r", "-n"]
+    setup = "ip link set lo up && ip link set lo multicast on && ip route add 239.0.0.0/8 dev lo"
+    probe = subprocess.run(unshare + ["sh", "-c", setup], capture_output=True, timeout=30)
+    if probe.returncode != 0:
+        print(f"SKIPPED: cannot make a network namespace with multicast on its loopback: "
+              f"{probe.stderr.decode(errors='replace').strip()}")
+        sys.exit(77)
+    if wine:
+        os.environ.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
+        subprocess.run(["wineserver", "-k"], capture_output=True, timeout=60)
+        subprocess.run(["wineserver", "-w"], capture_output=True, timeout=60)
+    inner = subprocess.run(unshare + ["sh", "-c", f'{setup} && exec "$0" "$@"', sys.executable,
+                                      os.path.abspath(__file__), "--in-namespace", sim_program, stand_in_program,
+                                      folder, "wine" if wine else "native"], timeout=120)
+    expect(inner.returncode == 0, "the case inside the namespace passes", 0, inner.returncode)
+
+
+def in_namespace(sim_program, stand_in_program, folder, host):
+    """case_multicast_beacon's part inside the namespace."""
+    wine = host == "wine"
+    for name in ("ENGINE_SIM_XPLANE_PORT", "ENGINE_SIM_XPLANE_BEACON_PORT"):
+        os.environ.pop(name, None)
+    stand_in = StandIn(stand_in_program, folder, extra=["--beacon-to", "239.255.1.1:49707"])
+    sim = None
+    try:
+        link = f"engine-panel-xplane-e2e-{os.getpid()}-{time.monotonic_ns()}"
+        sim = EngineSim(sim_program, folder, wine, link, ["--source", "xplane"])
+        wait_for("engine-sim follows the X-Plane announced by multicast",
+                 lambda: f"found at 127.0.0.1:{stand_in.port}" in sim.output(), 60 if wine else 10)
+        wait_for("answers taken", lambda: sim.last_count("exchanges") > 0, 5)
+        expect("cannot listen" not in sim.output(), "engine-sim listens for the beacon", None, sim.output())
+    finally:
+        if sim is not None:
+            sim.stop()
+        stand_in.stop()
+        if wine:
+            subprocess.run(["wineserver", "-k"], capture_output=True, timeout=60)
+    print("multicast beacon followed inside the namespace")
+
+
 CASES = {
     "follows_xplane": case_follows_xplane,
     "network_through_xplane": case_network_through_xplane,
+    "itt_in_fahrenheit": case_itt_in_fahrenheit,
+    "announced_xplane": case_announced_xplane,
+    "multicast_beacon": case_multicast_beacon,
 }
 
 
 def main():
+    if len(sys.argv) == 6 and sys.argv[1] == "--in-namespace":
+        try:
+            in_namespace(*sys.argv[2:])
+            return 0
+        except Failure as failure:
+            print(f"inside the namespace: FAILED: {failure}")
+            return 1
     parser = argparse.ArgumentParser()
     parser.add_argument("--stand-in", required=True)
     known, rest = parser.parse_known_args()

@@ -3,9 +3,10 @@
 // read past its end is caught. Checks besides memory safety: a datagram is
 // taken only when it has the answer's header and whole pairs, a refused one
 // changes no value, and every reading served from what was taken is a finite
-// number.
+// number, and the datarefs said to be answered are the pairs' known indices.
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine_sim::XPlaneValues values{};
   values.fill(1.0f);
   const engine_sim::XPlaneValues before = values;
-  const bool taken = engine_sim::TakeAnswer(datagram, values);
+  const std::optional<engine_sim::XPlaneAnswered> answered = engine_sim::TakeAnswer(datagram, values);
+  const bool taken = answered.has_value();
   const bool wellFormed = size >= 13 && (size - 5) % 8 == 0 && std::memcmp(data, "RREF", 4) == 0;
   panel::fuzz::Check(taken == wellFormed, "taken exactly when well formed", wellFormed ? "taken" : "refused",
                      taken ? "taken" : "refused");
-  if (!taken) {
+  if (taken) {
+    engine_sim::XPlaneAnswered expected;
+    for (std::size_t at = 5; at + 8 <= size; at += 8) {
+      std::uint32_t index = 0;
+      std::memcpy(&index, data + at, 4);  // little-endian hosts only, as the fuzzers run
+      if (index < engine_sim::kXPlaneDatarefCount) expected.set(index);
+    }
+    panel::fuzz::Check(*answered == expected, "the datarefs answered", expected.to_string(), answered->to_string());
+  } else {
     panel::fuzz::Check(std::memcmp(&values, &before, sizeof values) == 0, "a refused datagram changes nothing",
                        "values unchanged", "values changed");
   }

@@ -15,10 +15,11 @@ namespace panel::test {
 class ChildProcess {
  public:
   // Starts program with args; environment entries in `environment` are set
-  // (or replaced) for the child only. Throws std::runtime_error when the
-  // program cannot be started.
+  // (or replaced) for the child only; with withErrors its standard error goes
+  // to the same pipe as its standard output. Throws std::runtime_error when
+  // the program cannot be started.
   ChildProcess(const std::string& program, const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& environment = {});
+               const std::map<std::string, std::string>& environment = {}, bool withErrors = false);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -32,6 +33,10 @@ class ChildProcess {
   // since Wine delivers only the latter) and waits up to timeout for it to
   // end. Returns its exit code, or nothing when it did not end in time.
   std::optional<int> Stop(std::chrono::milliseconds timeout);
+
+  // Ends the child at once, as a crash or a power cut would (SIGKILL,
+  // TerminateProcess), and waits for it.
+  void Kill();
 
   // Waits up to timeout for the child to end by itself; its exit code or nothing.
   std::optional<int> Wait(std::chrono::milliseconds timeout);

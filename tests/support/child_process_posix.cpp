@@ -32,7 +32,7 @@ struct ChildProcess::Handles {
 };
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& environment)
+                           const std::map<std::string, std::string>& environment, bool withErrors)
     : handles_(std::make_unique<Handles>()) {
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -40,6 +40,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     dup2(pipe_ends[1], STDOUT_FILENO);
+    if (withErrors) dup2(pipe_ends[1], STDERR_FILENO);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -82,6 +83,11 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
 std::optional<int> ChildProcess::Stop(std::chrono::milliseconds timeout) {
   if (!handles_->status) kill(handles_->pid, SIGTERM);
   return Wait(timeout);
+}
+
+void ChildProcess::Kill() {
+  if (!handles_->status) kill(handles_->pid, SIGKILL);
+  handles_->Reap(true);
 }
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {

@@ -96,7 +96,7 @@ struct ChildProcess::Handles {
 };
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& environment)
+                           const std::map<std::string, std::string>& environment, bool withErrors)
     : handles_(std::make_unique<Handles>()) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr;
@@ -113,7 +113,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = childEnd.Get();
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = withErrors ? childEnd.Get() : GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
   std::string commandLine = CommandLine(program, args);
   std::string block = EnvironmentBlock(environment);
@@ -175,6 +175,11 @@ std::optional<int> ChildProcess::Stop(std::chrono::milliseconds timeout) {
   GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, handles_->processId);
   EnumWindows(CloseWindowOfProcess, static_cast<LPARAM>(handles_->processId));
   return Wait(timeout);
+}
+
+void ChildProcess::Kill() {
+  TerminateProcess(handles_->process.Get(), 1);
+  WaitForSingleObject(handles_->process.Get(), INFINITE);
 }
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {

@@ -35,20 +35,25 @@ struct Subscriber {
 }  // namespace
 
 struct XPlaneStandIn::State {
-  std::uint16_t port = 0;
+  Options options;
   mutable std::mutex mutex;
   std::map<std::string, float> values;
   std::map<std::pair<std::uint32_t, std::uint16_t>, Subscriber> subscribers;
   std::optional<Clock::time_point> setSentAt;
   bool setPending = false;
+  bool dropped = false;  // the first subscription of options.dropFirstOf
   std::unique_ptr<UdpSocket> socket;
+  std::unique_ptr<UdpSocket> sendSocket;  // with answerFromSendPort
   std::jthread thread;
+
+  UdpSocket& Sender() { return sendSocket ? *sendSocket : *socket; }
 
   void Open() {
     std::string error;
-    socket = UdpSocket::Open(engine_sim::kLoopbackIp, port, error);
-    if (!socket) throw std::runtime_error("X-Plane stand-in: " + error);
-    port = socket->Port();
+    socket = UdpSocket::Open(engine_sim::kLoopbackIp, options.port, error);
+    if (socket && options.answerFromSendPort) sendSocket = UdpSocket::Open(engine_sim::kLoopbackIp, 0, error);
+    if (!socket || (options.answerFromSendPort && !sendSocket)) throw std::runtime_error("X-Plane stand-in: " + error);
+    options.port = socket->Port();
     thread = engine_sim::StartBackgroundThread([this](const std::stop_token& stop) { Run(stop); });
   }
 
@@ -58,6 +63,7 @@ struct XPlaneStandIn::State {
       thread.join();
     }
     socket.reset();
+    sendSocket.reset();
     const std::scoped_lock lock(mutex);
     subscribers.clear();
   }
@@ -78,6 +84,10 @@ struct XPlaneStandIn::State {
     std::string name(reinterpret_cast<const char*>(request.data() + 13), kNameSize);
     name.resize(std::strlen(name.c_str()));
     const std::scoped_lock lock(mutex);
+    if (!dropped && name == options.dropFirstOf) {
+      dropped = true;
+      return;
+    }
     Subscriber& subscriber = subscribers[{from.ip, from.port}];
     if (frequency == 0) {
       subscriber.names.erase(index);
@@ -97,7 +107,7 @@ struct XPlaneStandIn::State {
       std::vector<std::byte> datagram;
       const auto flush = [&] {
         if (datagram.size() <= 5) return;
-        socket->Send(UdpAddress{address.first, address.second}, datagram);
+        Sender().Send(UdpAddress{address.first, address.second}, datagram);
         datagram.clear();
       };
       for (const auto& [index, name] : subscriber.names) {
@@ -122,15 +132,23 @@ struct XPlaneStandIn::State {
 };
 
 XPlaneStandIn::XPlaneStandIn(const std::map<std::string, float>& values, std::uint16_t port)
+    : XPlaneStandIn(values, Options{port, false, {}}) {}
+
+XPlaneStandIn::XPlaneStandIn(const std::map<std::string, float>& values, const Options& options)
     : state_(std::make_unique<State>()) {
   state_->values = values;
-  state_->port = port;
+  state_->options = options;
   state_->Open();
 }
 
 XPlaneStandIn::~XPlaneStandIn() { state_->Close(); }
 
-std::uint16_t XPlaneStandIn::Port() const { return state_->port; }
+std::uint16_t XPlaneStandIn::Port() const { return state_->options.port; }
+
+std::uint16_t XPlaneStandIn::SendPort() const {
+  if (!state_->socket) return 0;
+  return state_->Sender().Port();
+}
 
 void XPlaneStandIn::Stop() { state_->Close(); }
 
@@ -160,6 +178,13 @@ std::vector<std::uint16_t> XPlaneStandIn::SubscriberPorts() const {
   std::vector<std::uint16_t> ports;
   for (const auto& [address, subscriber] : state_->subscribers) ports.push_back(address.second);
   return ports;
+}
+
+std::map<std::pair<std::uint32_t, std::uint16_t>, std::size_t> XPlaneStandIn::SubscriptionsBySender() const {
+  const std::scoped_lock lock(state_->mutex);
+  std::map<std::pair<std::uint32_t, std::uint16_t>, std::size_t> counts;
+  for (const auto& [address, subscriber] : state_->subscribers) counts[address] = subscriber.names.size();
+  return counts;
 }
 
 }  // namespace panel::test

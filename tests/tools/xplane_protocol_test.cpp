@@ -10,10 +10,12 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/link_block.h"
+#include "tools/engine_sim/options.h"
 
 namespace engine_sim {
 namespace {
@@ -46,6 +48,8 @@ TEST(XPlaneSubscription, LayoutOfTheRequest) {
     ASSERT_EQ(datagram[i], std::byte{0}) << "padding at byte " << i;
   }
   EXPECT_EQ(panel::GetU32(SubscriptionDatagram(kTorqueMax, 0).data() + 5), 0u) << "frequency 0 ends it";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(SubscriptionDatagram(kIttIsCelsius, 60).data() + 13)),
+            "sim/aircraft/engine/acf_ITT_is_C");
 }
 
 TEST(XPlaneAnswer, PairsOfEitherHeaderAreTakenUnknownIndicesSkipped) {
@@ -111,7 +115,7 @@ TEST(XPlaneConversion, ToThePanelsRawUnits) {
       {"values not finite", kNaN, 2500, kInf, redline, kNaN, -kInf, kNaN, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    XPlaneValues values{};
+    XPlaneValues values = FreshXPlaneValues();  // ITT in degrees C
     for (auto [dataref, value] : {std::pair{kTorque1, c.torque}, {kTorque2, c.torque}, {kTorqueMax, c.torqueMax},
                                   {kPropRpm1, c.rpm}, {kPropRpm2, c.rpm}, {kPropRedline, c.propRedline},
                                   {kItt1, c.ittC}, {kItt2, c.ittC}, {kN1Engine1, c.n1}, {kN1Engine2, c.n1},
@@ -157,27 +161,122 @@ TEST(XPlaneConversion, EachEngineFromItsOwnDatarefs) {
 
 TEST(XPlaneFeed, GoneAfterASecondWithoutAnswersResubscribingOncePerSecond) {
   const XPlaneFeed::Clock::time_point start{};
+  const std::size_t all = kXPlaneDatarefCount;
   XPlaneFeed feed;
-  EXPECT_TRUE(feed.SubscriptionsDue(start)) << "at the first call";
-  EXPECT_FALSE(feed.SubscriptionsDue(start + 999ms));
+  EXPECT_EQ(feed.SubscriptionsDue(start).size(), all) << "at the first call";
+  EXPECT_EQ(feed.SubscriptionsDue(start + 999ms).size(), 0u);
   EXPECT_EQ(feed.Readings(start).NH1, 0) << "before any answer";
-  EXPECT_TRUE(feed.SubscriptionsDue(start + 1s)) << "no answer within a second";
+  EXPECT_EQ(feed.SubscriptionsDue(start + 1s).size(), all) << "no answer within a second";
 
   const auto t = start + 1500ms;
-  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kN1Engine1, 96.5f}, {kN2Engine2, 60}}), t));
+  std::vector<std::pair<std::uint32_t, float>> everything;
+  for (std::uint32_t i = 0; i < kXPlaneDatarefCount; ++i) everything.emplace_back(i, 1.0f);
+  everything[kN1Engine1].second = 96.5f;
+  ASSERT_TRUE(feed.Take(Answer("RREF,", everything), t));
   EXPECT_EQ(feed.Readings(t + 999ms).NH1, 96.5);
-  EXPECT_FALSE(feed.SubscriptionsDue(t + 999ms)) << "X-Plane answers";
+  EXPECT_EQ(feed.SubscriptionsDue(t + 999ms).size(), 0u) << "X-Plane answers";
   EXPECT_FALSE(feed.Take(Answer("RREF,", {}), t + 999ms)) << "a refused datagram keeps nothing alive";
   EXPECT_EQ(feed.Readings(t + 1s).NH1, 0) << "gone a second after the last answer";
-  EXPECT_TRUE(feed.SubscriptionsDue(t + 1s));
-  EXPECT_FALSE(feed.SubscriptionsDue(t + 1999ms));
-  EXPECT_TRUE(feed.SubscriptionsDue(t + 2s));
+  EXPECT_TRUE(feed.Gone(t + 1s));
+  EXPECT_EQ(feed.SubscriptionsDue(t + 1s).size(), all);
+  EXPECT_EQ(feed.SubscriptionsDue(t + 1999ms).size(), 0u);
+  EXPECT_EQ(feed.SubscriptionsDue(t + 2s).size(), all);
 
   // Back: only the datarefs of the new answer, nothing of the earlier run.
   ASSERT_TRUE(feed.Take(Answer("RREF,", {{kN1Engine1, 50}}), t + 2100ms));
   EXPECT_EQ(feed.Readings(t + 2100ms).NH1, 50);
   EXPECT_EQ(feed.Readings(t + 2100ms).NL2, 0) << "NL2 of the earlier run";
   EXPECT_EQ(feed.Answers(), 2u);
+}
+
+TEST(XPlaneFeed, ADatarefWithoutAnswerIsSubscribedAgainOnItsOwnOnceASecond) {
+  const XPlaneFeed::Clock::time_point start{};
+  XPlaneFeed feed;
+  ASSERT_EQ(feed.SubscriptionsDue(start).size(), std::size_t{kXPlaneDatarefCount});
+  // Every answer carries all but the torque scale, whose subscription was lost.
+  std::vector<std::pair<std::uint32_t, float>> pairs;
+  for (std::uint32_t i = 0; i < kXPlaneDatarefCount; ++i) {
+    if (i != kTorqueMax) pairs.emplace_back(i, 1.0f);
+  }
+  std::vector<XPlaneDataref> sent;
+  for (auto at = start + 10ms; at < start + 3500ms; at += 10ms) {
+    ASSERT_TRUE(feed.Take(Answer("RREF,", pairs), at));
+    for (const XPlaneDataref d : feed.SubscriptionsDue(at)) sent.push_back(d);
+  }
+  EXPECT_EQ(sent, (std::vector<XPlaneDataref>{kTorqueMax, kTorqueMax, kTorqueMax}))
+      << "once a second, at 1, 2 and 3 s, and nothing else";
+  EXPECT_FALSE(feed.Gone(start + 3500ms));
+}
+
+TEST(XPlaneFeed, IttInTheUnitTheAircraftSays) {
+  // 700 C = 1292 F = 1751.67 R.
+  const struct {
+    const char* what;
+    std::optional<float> flag;  // the aircraft's acf_ITT_is_C, nothing while not answered
+    float itt;
+    double rankine;
+  } cases[] = {
+      {"flag 1: degrees C", 1.0f, 700, (700 + 273.15) * 1.8},
+      {"flag 0: degrees F", 0.0f, 1292, 1292 + 459.67},
+      {"flag not answered yet: degrees C", std::nullopt, 700, (700 + 273.15) * 1.8},
+      {"flag 0, ITT below zero F", 0.0f, -40, -40 + 459.67},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<std::uint32_t, float>> pairs{{kItt1, c.itt}, {kItt2, c.itt}};
+    if (c.flag) pairs.emplace_back(kIttIsCelsius, *c.flag);
+    XPlaneFeed feed;
+    const XPlaneFeed::Clock::time_point t{};
+    ASSERT_TRUE(feed.Take(Answer("RREF,", pairs), t)) << c.what;
+    EXPECT_DOUBLE_EQ(feed.Readings(t).ITT1, c.rankine) << c.what;
+    EXPECT_DOUBLE_EQ(feed.Readings(t).ITT2, c.rankine) << c.what;
+  }
+  // The flag of an earlier X-Plane is not kept for the next one.
+  XPlaneFeed feed;
+  const XPlaneFeed::Clock::time_point t{};
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kIttIsCelsius, 0}, {kItt1, 1292}}), t));
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kItt1, 700}}), t + 2s));
+  EXPECT_DOUBLE_EQ(feed.Readings(t + 2s).ITT1, (700 + 273.15) * 1.8) << "after a gap";
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kIttIsCelsius, 0}, {kItt1, 1292}}), t + 3s));
+  feed.StartOver();
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kItt1, 700}}), t + 3100ms));
+  EXPECT_DOUBLE_EQ(feed.Readings(t + 3100ms).ITT1, (700 + 273.15) * 1.8) << "after StartOver";
+}
+
+TEST(XPlaneFeed, HintOnceAfterFiveSecondsWithoutAnswer) {
+  const XPlaneFeed::Clock::time_point start{};
+  XPlaneFeed feed;
+  EXPECT_FALSE(feed.HintDue(start)) << "nothing asked yet";
+  feed.SubscriptionsDue(start);
+  EXPECT_FALSE(feed.HintDue(start + 4999ms));
+  EXPECT_TRUE(feed.HintDue(start + 5s));
+  EXPECT_FALSE(feed.HintDue(start + 6s)) << "once";
+  EXPECT_FALSE(feed.HintDue(start + 60s)) << "once";
+
+  XPlaneFeed answered;
+  answered.SubscriptionsDue(start);
+  ASSERT_TRUE(answered.Take(Answer("RREF,", {{kN1Engine1, 50}}), start + 4s));
+  EXPECT_FALSE(answered.HintDue(start + 8999ms)) << "counted from the last answer";
+  EXPECT_TRUE(answered.HintDue(start + 9s));
+}
+
+TEST(XPlaneFeed, StartOverSubscribesEverythingAgainAndShowsZeros) {
+  const XPlaneFeed::Clock::time_point t{};
+  XPlaneFeed feed;
+  feed.SubscriptionsDue(t);
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kN1Engine1, 50}}), t + 10ms));
+  feed.StartOver();
+  EXPECT_TRUE(feed.Gone(t + 20ms));
+  EXPECT_EQ(feed.Readings(t + 20ms).NH1, 0);
+  EXPECT_EQ(feed.SubscriptionsDue(t + 20ms).size(), std::size_t{kXPlaneDatarefCount});
+  EXPECT_EQ(feed.Answers(), 1u) << "kept";
+}
+
+TEST(XPlaneHelp, NamesTheLocalPortTheBeaconAndTheSettingOfXPlane12) {
+  const std::string usage = kUsage;
+  for (const std::string& told : {std::to_string(kXPlaneLocalPort), std::string("239.255.1.1:49707"),
+                                  std::string("\"Accept incoming connections\"")}) {
+    EXPECT_NE(usage.find(told), std::string::npos) << told << " missing from --help";
+  }
 }
 
 }  // namespace

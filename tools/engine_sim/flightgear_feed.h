@@ -14,6 +14,12 @@ namespace engine_sim {
 
 // FlightGear counts as gone when no good line has come for this long.
 inline constexpr std::chrono::seconds kFlightGearSilence{1};
+// How long lines must show an engine's gas generator running (n1 above
+// kRunningN1 %) with its ITT and propeller speed exactly 0 before the
+// aircraft counts as one without JSBSim's engine properties (a YASim one:
+// FlightGear sends 0 for a property that is missing).
+inline constexpr std::chrono::seconds kNoJsbSimAfter{5};
+inline constexpr double kRunningN1 = 20;
 
 class FlightGearFeed {
  public:
@@ -28,9 +34,16 @@ class FlightGearFeed {
   // come, or the last came kFlightGearSilence or longer before now.
   panel::EngineReadings Readings(Clock::time_point now) const;
 
+  // True once per feed, at the first call after the lines taken have looked
+  // for kNoJsbSimAfter like an aircraft without JSBSim's engine properties.
+  bool NoJsbSimWarningDue();
+
  private:
   AircraftLimits limits_;
   std::optional<Clock::time_point> lastLine_;
+  std::optional<Clock::time_point> noJsbSimSince_;
+  bool noJsbSimDue_ = false;
+  bool noJsbSimWarned_ = false;
   panel::EngineReadings readings_;
 };
 

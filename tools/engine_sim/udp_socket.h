@@ -32,6 +32,9 @@ class UdpSocket {
   // A socket bound to ip at port (0: a port the system picks). Nothing when
   // that fails, with the reason in error.
   static std::unique_ptr<UdpSocket> Open(std::uint32_t ip, std::uint16_t port, std::string& error);
+  // Open at a port above 0, but with SO_REUSEADDR set first, so that other
+  // programs may bind the same port too: how X-Plane's beacon is listened for.
+  static std::unique_ptr<UdpSocket> OpenShared(std::uint32_t ip, std::uint16_t port, std::string& error);
   // Closes the socket.
   ~UdpSocket();
   UdpSocket(const UdpSocket&) = delete;
@@ -41,6 +44,11 @@ class UdpSocket {
   std::uint16_t Port() const;
   // Sends one datagram; false when the system refuses it.
   bool Send(const UdpAddress& to, std::span<const std::byte> datagram);
+  // Joins the multicast group (host byte order) on every IPv4 interface that
+  // is up and can multicast, so that a PC with VPN or virtual-machine
+  // adapters still hears the group on the right one. The count joined; 0,
+  // with the reason in error, when it joined none.
+  std::size_t JoinGroup(std::uint32_t group, std::string& error);
   // Waits at most timeout for a datagram and copies it into buffer: its
   // length, with its sender in from. Nothing on time-out, on an error (on
   // Windows an earlier datagram's "port unreachable" shows up here), and for

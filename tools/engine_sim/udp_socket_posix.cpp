@@ -1,5 +1,7 @@
 // UDP over BSD sockets.
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -61,6 +63,46 @@ std::unique_ptr<UdpSocket> UdpSocket::Open(std::uint32_t ip, std::uint16_t port,
   }
   handle->port = ntohs(address.sin_port);
   return std::make_unique<UdpSocket>(std::move(handle));
+}
+
+std::unique_ptr<UdpSocket> UdpSocket::OpenShared(std::uint32_t ip, std::uint16_t port, std::string& error) {
+  auto handle = std::make_unique<Handle>();
+  handle->socket = panel::FileDescriptor(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  const int on = 1;
+  const sockaddr_in address = SocketAddress({ip, port});
+  if (!handle->socket.Valid() || setsockopt(handle->socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      bind(handle->socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    error = std::string("cannot open a shared UDP socket: ") + std::strerror(errno);
+    return nullptr;
+  }
+  handle->port = port;
+  return std::make_unique<UdpSocket>(std::move(handle));
+}
+
+std::size_t UdpSocket::JoinGroup(std::uint32_t group, std::string& error) {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) {
+    error = std::string("cannot list the network interfaces: ") + std::strerror(errno);
+    return 0;
+  }
+  const std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> owned(list, freeifaddrs);
+  std::size_t joined = 0;
+  error = "no IPv4 interface that is up can multicast";
+  for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_UP) == 0 ||
+        (entry->ifa_flags & IFF_MULTICAST) == 0) {
+      continue;
+    }
+    ip_mreq request{};
+    request.imr_multiaddr.s_addr = htonl(group);
+    request.imr_interface = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr;
+    if (setsockopt(handle_->socket.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0) {
+      ++joined;
+    } else {
+      error = std::string("cannot join the multicast group: ") + std::strerror(errno);
+    }
+  }
+  return joined;
 }
 
 std::uint16_t UdpSocket::Port() const { return handle_->port; }

@@ -63,6 +63,50 @@ std::unique_ptr<UdpSocket> UdpSocket::Open(std::uint32_t ip, std::uint16_t port,
   return std::make_unique<UdpSocket>(std::move(handle));
 }
 
+std::unique_ptr<UdpSocket> UdpSocket::OpenShared(std::uint32_t ip, std::uint16_t port, std::string& error) {
+  auto handle = std::make_unique<Handle>(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+  const BOOL on = TRUE;
+  const sockaddr_in address = SocketAddress({ip, port});
+  if (handle->socket == INVALID_SOCKET ||
+      !SetHandleInformation(reinterpret_cast<HANDLE>(handle->socket), HANDLE_FLAG_INHERIT, 0) ||
+      setsockopt(handle->socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on) != 0 ||
+      bind(handle->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    error = "cannot open a shared UDP socket (WinSock error " + std::to_string(WSAGetLastError()) + ")";
+    return nullptr;
+  }
+  handle->port = port;
+  return std::make_unique<UdpSocket>(std::move(handle));
+}
+
+std::size_t UdpSocket::JoinGroup(std::uint32_t group, std::string& error) {
+  INTERFACE_INFO interfaces[64];
+  DWORD length = 0;
+  if (WSAIoctl(handle_->socket, SIO_GET_INTERFACE_LIST, nullptr, 0, interfaces, sizeof interfaces, &length, nullptr,
+               nullptr) != 0) {
+    error = "cannot list the network interfaces (WinSock error " + std::to_string(WSAGetLastError()) + ")";
+    return 0;
+  }
+  std::size_t joined = 0;
+  error = "no IPv4 interface that is up can multicast";
+  for (std::size_t i = 0; i < length / sizeof interfaces[0]; ++i) {
+    const INTERFACE_INFO& entry = interfaces[i];
+    if ((entry.iiFlags & IFF_UP) == 0 || (entry.iiFlags & IFF_MULTICAST) == 0 ||
+        entry.iiAddress.Address.sa_family != AF_INET) {
+      continue;
+    }
+    ip_mreq request{};
+    request.imr_multiaddr.s_addr = htonl(group);
+    request.imr_interface = entry.iiAddress.AddressIn.sin_addr;
+    if (setsockopt(handle_->socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&request),
+                   sizeof request) == 0) {
+      ++joined;
+    } else {
+      error = "cannot join the multicast group (WinSock error " + std::to_string(WSAGetLastError()) + ")";
+    }
+  }
+  return joined;
+}
+
 std::uint16_t UdpSocket::Port() const { return handle_->port; }
 
 bool UdpSocket::Send(const UdpAddress& to, std::span<const std::byte> datagram) {

@@ -23,6 +23,7 @@ const std::array<const char*, kXPlaneDatarefCount> kXPlaneDatarefNames{
     "sim/cockpit2/engine/indicators/N2_percent[1]",
     "sim/aircraft/controls/acf_trq_max_eng",
     "sim/aircraft/controls/acf_RSC_redline_prp",
+    "sim/aircraft/engine/acf_ITT_is_C",
 };
 
 namespace {
@@ -49,23 +50,33 @@ Subscription SubscriptionDatagram(XPlaneDataref dataref, std::uint32_t frequency
   return datagram;
 }
 
-bool TakeAnswer(std::span<const std::byte> datagram, XPlaneValues& values) {
+XPlaneValues FreshXPlaneValues() {
+  XPlaneValues values{};
+  values[kIttIsCelsius] = 1;
+  return values;
+}
+
+std::optional<XPlaneAnswered> TakeAnswer(std::span<const std::byte> datagram, XPlaneValues& values) {
   if (datagram.size() < kAnswerHeaderSize + kAnswerPairSize ||
       (datagram.size() - kAnswerHeaderSize) % kAnswerPairSize != 0 ||
       std::memcmp(datagram.data(), kAnswerTag, sizeof kAnswerTag) != 0) {
-    return false;
+    return std::nullopt;
   }
+  XPlaneAnswered answered;
   for (std::size_t at = kAnswerHeaderSize; at < datagram.size(); at += kAnswerPairSize) {
     const std::uint32_t index = panel::GetU32(datagram.data() + at);
-    if (index < kXPlaneDatarefCount) values[index] = std::bit_cast<float>(panel::GetU32(datagram.data() + at + 4));
+    if (index >= kXPlaneDatarefCount) continue;
+    values[index] = std::bit_cast<float>(panel::GetU32(datagram.data() + at + 4));
+    answered.set(index);
   }
-  return true;
+  return answered;
 }
 
 panel::EngineReadings ConvertXPlaneValues(const XPlaneValues& values) {
   const double torqueMax = values[kTorqueMax];
   const double redlineRpm = values[kPropRedline] * 60.0 / (2 * std::numbers::pi);
-  const auto rankine = [](double celsius) { return Finite((celsius + 273.15) * 1.8); };
+  const bool fahrenheit = values[kIttIsCelsius] == 0;
+  const auto rankine = [fahrenheit](double itt) { return Finite(fahrenheit ? itt + 459.67 : (itt + 273.15) * 1.8); };
   panel::EngineReadings r;
   r.Torque1 = Scaled(values[kTorque1], torqueMax);
   r.Torque2 = Scaled(values[kTorque2], torqueMax);
@@ -83,10 +94,15 @@ panel::EngineReadings ConvertXPlaneValues(const XPlaneValues& values) {
 bool XPlaneFeed::Gone(Clock::time_point now) const { return !lastAnswer_ || now - *lastAnswer_ >= kXPlaneGoneAfter; }
 
 bool XPlaneFeed::Take(std::span<const std::byte> datagram, Clock::time_point now) {
-  XPlaneValues taken = Gone(now) ? XPlaneValues{} : values_;
-  if (!TakeAnswer(datagram, taken)) return false;
+  XPlaneValues taken = Gone(now) ? FreshXPlaneValues() : values_;
+  const std::optional<XPlaneAnswered> answered = TakeAnswer(datagram, taken);
+  if (!answered) return false;
   values_ = taken;
+  for (std::size_t i = 0; i < kXPlaneDatarefCount; ++i) {
+    if (answered->test(i)) answeredAt_[i] = now;
+  }
   lastAnswer_ = now;
+  quietSince_ = now;
   ++answers_;
   return true;
 }
@@ -95,10 +111,31 @@ panel::EngineReadings XPlaneFeed::Readings(Clock::time_point now) const {
   return Gone(now) ? panel::EngineReadings{} : ConvertXPlaneValues(values_);
 }
 
-bool XPlaneFeed::SubscriptionsDue(Clock::time_point now) {
-  const bool due = !lastSubscription_ || (Gone(now) && now - *lastSubscription_ >= kResubscribeInterval);
-  if (due) lastSubscription_ = now;
+std::vector<XPlaneDataref> XPlaneFeed::SubscriptionsDue(Clock::time_point now) {
+  if (!quietSince_) quietSince_ = now;
+  const auto old = [now](const Moment& at) { return !at || now - *at >= kResubscribeInterval; };
+  std::vector<XPlaneDataref> due;
+  for (std::size_t i = 0; i < kXPlaneDatarefCount; ++i) {
+    if (!sentAt_[i] || (old(sentAt_[i]) && old(answeredAt_[i]))) {
+      due.push_back(static_cast<XPlaneDataref>(i));
+      sentAt_[i] = now;
+    }
+  }
   return due;
+}
+
+bool XPlaneFeed::HintDue(Clock::time_point now) {
+  if (hinted_ || !quietSince_ || now - *quietSince_ < kXPlaneHintAfter) return false;
+  hinted_ = true;
+  return true;
+}
+
+void XPlaneFeed::StartOver() {
+  values_ = FreshXPlaneValues();
+  lastAnswer_.reset();
+  answeredAt_ = {};
+  sentAt_ = {};
+  quietSince_.reset();
 }
 
 }  // namespace engine_sim

@@ -11,18 +11,29 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "data/engine_readings.h"
 
 namespace engine_sim {
 
 inline constexpr std::uint16_t kXPlanePort = 49000;  // where X-Plane listens
-inline constexpr std::uint32_t kXPlaneRate = 30;     // sends per second we ask for
+// Where engine-sim sends from: X-Plane keys a subscription by its sender's
+// address, port and index, so a restarted engine-sim (after a crash, say)
+// replaces its old subscriptions instead of adding a second set. Below both
+// Linux's and Windows' ranges of system-picked ports, clear of X-Plane's own.
+inline constexpr std::uint16_t kXPlaneLocalPort = 28770;
+// For tests: the environment variable that gives another local port.
+inline constexpr char kXPlaneLocalPortVariable[] = "ENGINE_SIM_XPLANE_PORT";
+// Sends per second we ask for: X-Plane sends at most once a frame, so a
+// slower X-Plane costs nothing more, and a 60 Hz panel gets a value a frame.
+inline constexpr std::uint32_t kXPlaneRate = 60;
 inline constexpr std::size_t kSubscriptionSize = 413;
 inline constexpr std::size_t kDatarefNameSize = 400;
 inline constexpr std::size_t kAnswerHeaderSize = 5;
@@ -35,7 +46,7 @@ enum XPlaneDataref : std::uint32_t {
   kTorque2,
   kPropRpm1,      // rpm
   kPropRpm2,
-  kItt1,          // degrees C
+  kItt1,          // degrees C or F, as kIttIsCelsius says
   kItt2,
   kN1Engine1,     // percent; on a turboprop the gas generator (NH)
   kN1Engine2,
@@ -43,6 +54,7 @@ enum XPlaneDataref : std::uint32_t {
   kN2Engine2,
   kTorqueMax,     // N m, the scale of torque
   kPropRedline,   // rad/s, the scale of propeller speed
+  kIttIsCelsius,  // the aircraft's flag: 0 when its ITT is in degrees F
   kXPlaneDatarefCount
 };
 
@@ -50,29 +62,43 @@ extern const std::array<const char*, kXPlaneDatarefCount> kXPlaneDatarefNames;
 
 // The latest value of each dataref.
 using XPlaneValues = std::array<float, kXPlaneDatarefCount>;
+// Which datarefs an answer carried, by index.
+using XPlaneAnswered = std::bitset<kXPlaneDatarefCount>;
+
+// The values before X-Plane's first answer: all 0, ITT in degrees C until
+// the aircraft says otherwise.
+XPlaneValues FreshXPlaneValues();
 
 using Subscription = std::array<std::byte, kSubscriptionSize>;
 
 // The subscription of dataref at frequency sends per second (0 ends it).
 Subscription SubscriptionDatagram(XPlaneDataref dataref, std::uint32_t frequency);
 
-// Takes the pairs of an answer into values: false, with values untouched,
-// for a datagram shorter than one pair, with another header, or whose length
-// is not the header and whole pairs. Pairs of an index outside
-// XPlaneDataref are skipped. Reads nothing outside datagram.
-bool TakeAnswer(std::span<const std::byte> datagram, XPlaneValues& values);
+// Takes the pairs of an answer into values: the datarefs it carried, or
+// nothing, with values untouched, for a datagram shorter than one pair, with
+// another header, or whose length is not the header and whole pairs. Pairs
+// of an index outside XPlaneDataref are skipped. Reads nothing outside
+// datagram.
+std::optional<XPlaneAnswered> TakeAnswer(std::span<const std::byte> datagram, XPlaneValues& values);
 
 // The panel's raw readings from X-Plane's values: torque / kTorqueMax,
 // rpm / (kPropRedline x 60 / 2 pi), ITT in degrees Rankine ((C + 273.15) x
-// 1.8), NH = N1 %, NL = N2 %. A scale that is 0, negative or not finite
-// gives 0 for what it divides; whatever is not a finite number gives 0.
+// 1.8, or F + 459.67 when kIttIsCelsius is 0: X-Plane's ITT dataref is in
+// whatever unit the aircraft uses), NH = N1 %, NL = N2 %. A scale that is 0,
+// negative or not finite gives 0 for what it divides; whatever is not a
+// finite number gives 0.
 panel::EngineReadings ConvertXPlaneValues(const XPlaneValues& values);
 
 // While no answer has come for kXPlaneGoneAfter, X-Plane counts as gone:
 // every reading is 0, and the subscriptions are sent again every
-// kResubscribeInterval (a restarted X-Plane has forgotten them).
+// kResubscribeInterval (a restarted X-Plane has forgotten them). While it
+// answers, the subscription of a dataref that has had no answer for
+// kResubscribeInterval is sent again on its own (its datagram may have been
+// lost on the way).
 inline constexpr std::chrono::seconds kXPlaneGoneAfter{1};
 inline constexpr std::chrono::seconds kResubscribeInterval{1};
+// After this long without an answer the user is told what to check, once.
+inline constexpr std::chrono::seconds kXPlaneHintAfter{5};
 
 // What engine-sim knows of X-Plane, as pure code of the time it is given.
 // Not thread-safe: the caller guards it.
@@ -87,19 +113,31 @@ class XPlaneFeed {
   // The readings at now: ConvertXPlaneValues of the latest values, or all 0
   // while X-Plane is gone (and before its first answer).
   panel::EngineReadings Readings(Clock::time_point now) const;
-  // True when the subscriptions are to be sent at now: at the first call,
-  // and while X-Plane is gone once every kResubscribeInterval. Counts a true
-  // answer as sent.
-  bool SubscriptionsDue(Clock::time_point now);
+  // The datarefs whose subscriptions are to be sent at now: every one at
+  // the first call (and the first after StartOver), then each one once every
+  // kResubscribeInterval while it has had no answer for that long (all of
+  // them while X-Plane is gone). Counts them as sent.
+  std::vector<XPlaneDataref> SubscriptionsDue(Clock::time_point now);
+  // True once per feed: when kXPlaneHintAfter has passed without an answer
+  // since the first SubscriptionsDue or the last answer.
+  bool HintDue(Clock::time_point now);
+  // True while no answer has come for kXPlaneGoneAfter (and before the first).
+  bool Gone(Clock::time_point now) const;
+  // For another X-Plane: forgets its values, answers and subscriptions, so
+  // that every subscription is due again. Keeps Answers() and the hint's state.
+  void StartOver();
   // Answers taken since start.
   std::uint64_t Answers() const { return answers_; }
 
  private:
-  bool Gone(Clock::time_point now) const;
+  using Moment = std::optional<Clock::time_point>;
 
-  XPlaneValues values_{};
-  std::optional<Clock::time_point> lastAnswer_;
-  std::optional<Clock::time_point> lastSubscription_;
+  XPlaneValues values_ = FreshXPlaneValues();
+  Moment lastAnswer_;
+  std::array<Moment, kXPlaneDatarefCount> answeredAt_;
+  std::array<Moment, kXPlaneDatarefCount> sentAt_;
+  Moment quietSince_;  // the first SubscriptionsDue, then each answer
+  bool hinted_ = false;
   std::uint64_t answers_ = 0;
 };
 

@@ -1,12 +1,18 @@
 // --source xplane[=HOST[:PORT]]: the values X-Plane sends over its UDP
-// dataref interface, taken on a thread of the source's own.
+// dataref interface, taken on a thread of the source's own. Without an
+// address, the X-Plane that X-Plane's beacon announces.
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "tools/engine_sim/background_thread.h"
 #include "tools/engine_sim/ipv4_text.h"
 #include "tools/engine_sim/source.h"
 #include "tools/engine_sim/udp_socket.h"
+#include "tools/engine_sim/xplane_beacon.h"
+#include "tools/engine_sim/xplane_finder.h"
 #include "tools/engine_sim/xplane_protocol.h"
 
 namespace engine_sim {
@@ -17,20 +23,23 @@ using Clock = XPlaneFeed::Clock;
 
 // How long the thread waits for a datagram before it looks at the time again.
 constexpr std::chrono::milliseconds kReceiveWait{50};
-// Larger than any answer to our subscriptions: a longer datagram is not one.
+// Larger than any answer to our subscriptions or any beacon: a longer
+// datagram is neither.
 constexpr std::size_t kLongestDatagram = 2048;
 
 class XPlaneSource : public Source {
  public:
-  XPlaneSource(std::unique_ptr<UdpSocket> socket, const UdpAddress& xplane)
-      : socket_(std::move(socket)), xplane_(xplane) {
+  // Follows xplane; with beacons (a socket they come in on), the X-Plane
+  // they announce, xplane until one is heard.
+  XPlaneSource(std::unique_ptr<UdpSocket> socket, const UdpAddress& xplane, std::unique_ptr<UdpSocket> beacons)
+      : socket_(std::move(socket)), beacons_(std::move(beacons)), xplane_(xplane), finder_(xplane) {
     thread_ = StartBackgroundThread([this](const std::stop_token& stop) { Run(stop); });
   }
   // Ends the subscriptions, so X-Plane stops sending to a closed port.
   ~XPlaneSource() override {
     thread_.request_stop();
     thread_.join();
-    SendSubscriptions(0);
+    SendSubscriptions(xplane_, AllDatarefs(), 0);
   }
   XPlaneSource(const XPlaneSource&) = delete;
   XPlaneSource& operator=(const XPlaneSource&) = delete;
@@ -45,36 +54,132 @@ class XPlaneSource : public Source {
   }
 
  private:
+  static std::vector<XPlaneDataref> AllDatarefs() {
+    std::vector<XPlaneDataref> all;
+    for (std::uint32_t i = 0; i < kXPlaneDatarefCount; ++i) all.push_back(static_cast<XPlaneDataref>(i));
+    return all;
+  }
+
+  // xplane_ and finder_ belong to this thread.
   void Run(const std::stop_token& stop) {
     std::array<std::byte, kLongestDatagram> buffer;
     while (!stop.stop_requested()) {
-      bool due = false;
+      std::vector<XPlaneDataref> due;
+      bool hint = false;
       {
         const std::scoped_lock lock(mutex_);
-        due = feed_.SubscriptionsDue(Clock::now());
+        const Clock::time_point now = Clock::now();
+        if (beacons_) Follow(finder_.Next(now, feed_.Gone(now)));
+        due = feed_.SubscriptionsDue(now);
+        hint = feed_.HintDue(now);
       }
-      if (due) SendSubscriptions(kXPlaneRate);
+      SendSubscriptions(xplane_, due, kXPlaneRate);
+      if (hint) Hint();
       UdpAddress from;
-      const auto length = socket_->Receive(buffer, from, kReceiveWait);
-      // Only X-Plane's own address may move the needles.
-      if (!length || from != xplane_) continue;
-      const std::scoped_lock lock(mutex_);
-      feed_.Take(std::span(buffer).first(*length), Clock::now());
+      // X-Plane answers from a send port of its own, not the one it receives
+      // on: only its address may move the needles.
+      if (const auto length = socket_->Receive(buffer, from, kReceiveWait); length && from.ip == xplane_.ip) {
+        const std::scoped_lock lock(mutex_);
+        feed_.Take(std::span(buffer).first(*length), Clock::now());
+      }
+      if (!beacons_) continue;
+      if (const auto length = beacons_->Receive(buffer, from, std::chrono::milliseconds{0})) {
+        if (const auto beacon = ParseXPlaneBeacon(std::span(buffer).first(*length))) {
+          finder_.Heard(*beacon, from.ip, Clock::now());
+        }
+      }
     }
   }
 
-  void SendSubscriptions(std::uint32_t frequency) {
-    for (std::uint32_t i = 0; i < kXPlaneDatarefCount; ++i) {
-      socket_->Send(xplane_, SubscriptionDatagram(static_cast<XPlaneDataref>(i), frequency));
-    }
+  // Under mutex_: leaves the X-Plane followed so far for change.
+  void Follow(const std::optional<XPlaneFinder::Change>& change) {
+    if (!change) return;
+    SendSubscriptions(xplane_, AllDatarefs(), 0);
+    xplane_ = change->address;
+    feed_.StartOver();
+    std::fprintf(stderr, "engine-sim: %s\n", change->description.c_str());
+  }
+
+  void Hint() const {
+    std::fprintf(stderr,
+                 "engine-sim: no answer from X-Plane at %s:%u for %lld s. Check that X-Plane runs there, that in\n"
+                 "X-Plane 12 Settings, Network, \"Accept incoming connections\" is on, that the firewalls let UDP\n"
+                 "through, and the address.\n",
+                 DottedIPv4(xplane_.ip).c_str(), static_cast<unsigned>(xplane_.port),
+                 static_cast<long long>(kXPlaneHintAfter.count()));
+  }
+
+  void SendSubscriptions(const UdpAddress& to, const std::vector<XPlaneDataref>& datarefs, std::uint32_t frequency) {
+    for (const XPlaneDataref dataref : datarefs) socket_->Send(to, SubscriptionDatagram(dataref, frequency));
   }
 
   const std::unique_ptr<UdpSocket> socket_;
-  const UdpAddress xplane_;
+  const std::unique_ptr<UdpSocket> beacons_;
+  UdpAddress xplane_;
+  XPlaneFinder finder_;
   mutable std::mutex mutex_;
   XPlaneFeed feed_;
   std::jthread thread_;  // last: it uses everything above
 };
+
+// A port number from the environment variable name, for tests; nothing when
+// it is not set or not a port.
+std::optional<std::uint16_t> PortFromEnvironment(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return std::nullopt;
+  unsigned value = 0;
+  const char* end = text + std::strlen(text);
+  const auto [stop, failure] = std::from_chars(text, end, value);
+  if (failure != std::errc{} || stop != end || value == 0 || value > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+// The socket subscriptions go out from: the fixed local port, or one the
+// system picks when that is taken (said on standard error).
+std::unique_ptr<UdpSocket> OpenSubscriptionSocket(std::uint32_t ip, std::string& failure) {
+  const std::uint16_t port = PortFromEnvironment(kXPlaneLocalPortVariable).value_or(kXPlaneLocalPort);
+  std::string why;
+  if (auto socket = UdpSocket::Open(ip, port, why)) return socket;
+  std::unique_ptr<UdpSocket> socket = UdpSocket::Open(ip, 0, failure);
+  if (!socket) return nullptr;
+  std::fprintf(stderr,
+               "engine-sim: UDP port %u is taken (%s); X-Plane is asked from port %u instead, so the\n"
+               "subscriptions of an engine-sim that ended without ending them are not replaced\n",
+               static_cast<unsigned>(port), why.c_str(), static_cast<unsigned>(socket->Port()));
+  return socket;
+}
+
+// The socket X-Plane's beacons come in on, or nothing (said on standard
+// error) when there is none: engine-sim then asks X-Plane on this PC only.
+std::unique_ptr<UdpSocket> OpenBeaconSocket() {
+  const std::optional<std::uint16_t> testPort = PortFromEnvironment(kBeaconPortVariable);
+  std::string error;
+  std::unique_ptr<UdpSocket> socket =
+      UdpSocket::OpenShared(testPort ? kLoopbackIp : kAnyIp, testPort.value_or(kBeaconPort), error);
+  if (socket && !testPort && socket->JoinGroup(kBeaconGroup, error) == 0) socket.reset();
+  if (!socket) {
+    std::fprintf(stderr, "engine-sim: cannot listen for X-Plane's beacon (%s); asking X-Plane on this PC only\n",
+                 error.c_str());
+  }
+  return socket;
+}
+
+// host is looked up by name unless dotted already holds its address.
+std::unique_ptr<Source> OpenXPlaneSource(const std::string& host, std::optional<std::uint32_t> dotted,
+                                         std::uint16_t port, bool discover, std::string& failure) {
+  const std::optional<std::uint32_t> ip = dotted ? dotted : ResolveIPv4(host);
+  if (!ip) {
+    failure = "--source xplane: cannot find the address of \"" + host + "\"";
+    return nullptr;
+  }
+  // X-Plane named on this PC answers on the loopback: then nothing else can
+  // reach the port. One found by its beacon may be anywhere.
+  const bool local = !discover && (*ip >> 24) == 127;
+  std::unique_ptr<UdpSocket> socket = OpenSubscriptionSocket(local ? kLoopbackIp : kAnyIp, failure);
+  if (!socket) return nullptr;
+  return std::make_unique<XPlaneSource>(std::move(socket), UdpAddress{*ip, port},
+                                        discover ? OpenBeaconSocket() : nullptr);
+}
 
 }  // namespace
 
@@ -106,17 +211,9 @@ std::optional<SourceChoice> ParseXPlaneSource(const std::optional<std::string>& 
     error = "--source xplane: \"" + host + "\" is not an IPv4 address";
     return std::nullopt;
   }
-  const auto make = [host, port, dotted](std::string& failure) -> std::unique_ptr<Source> {
-    const std::optional<std::uint32_t> ip = dotted ? dotted : ResolveIPv4(host);
-    if (!ip) {
-      failure = "--source xplane: cannot find the address of \"" + host + "\"";
-      return nullptr;
-    }
-    // X-Plane on this PC answers on the loopback: then nothing else can reach the port.
-    const bool local = (*ip >> 24) == 127;
-    std::unique_ptr<UdpSocket> socket = UdpSocket::Open(local ? kLoopbackIp : kAnyIp, 0, failure);
-    if (!socket) return nullptr;
-    return std::make_unique<XPlaneSource>(std::move(socket), UdpAddress{*ip, port});
+  // A typed address turns the beacon off.
+  const auto make = [host, dotted, port, discover = !argument](std::string& failure) {
+    return OpenXPlaneSource(host, dotted, port, discover, failure);
   };
   return SourceChoice{make, true};
 }

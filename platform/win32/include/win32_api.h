@@ -15,6 +15,7 @@
 #endif
 #include <winsock2.h>
 #include <mstcpip.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
