@@ -36,10 +36,8 @@ class LinkTransport {
   LinkResult Exchange(std::size_t bytes);
   std::span<const std::byte> Reply() const;
 
-  // What a connection holds; each host defines its own.
-  struct Channel;
-
  private:
+  struct Channel;
   std::unique_ptr<Channel> channel_;
 };
 

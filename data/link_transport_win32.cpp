@@ -1,8 +1,10 @@
 // The link's channel on Windows: a page-file-backed mapping named by a global
 // atom, handed to the server window with its registered message.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "data/link_block.h"
@@ -37,9 +39,8 @@ std::string UniqueAreaName() {
   return name.data();
 }
 
-}  // namespace
-
-struct LinkTransport::Channel {
+// The server and the mapping that carry the exchanges.
+struct Handles {
   HWND server = nullptr;
   UINT message = 0;
   // Released in reverse order: atom, then view, then mapping.
@@ -48,14 +49,8 @@ struct LinkTransport::Channel {
   GlobalAtom atom;
 };
 
-LinkTransport::LinkTransport() : channel_(std::make_unique<Channel>()) {}
-
-LinkTransport::~LinkTransport() = default;
-
-namespace {
-
-// Finds the server and makes a fresh exchange area in channel.
-LinkResult OpenChannel(LinkTransport::Channel& channel) {
+// Finds the server and makes a fresh exchange area in handles.
+LinkResult OpenHandles(Handles& handles) {
   HWND server = FindServerWindow();
   if (server == nullptr) return LinkResult::NoFs;
   const UINT message = RegisterWindowMessageA(kLinkMessageName);
@@ -72,66 +67,70 @@ LinkResult OpenChannel(LinkTransport::Channel& channel) {
   MappedView view{MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, kBlockAreaSize)};
   if (!view) return LinkResult::View;
 
-  channel.server = server;
-  channel.message = message;
-  channel.mapping = std::move(mapping);
-  channel.view = std::move(view);
-  channel.atom = std::move(atom);
+  handles.server = server;
+  handles.message = message;
+  handles.mapping = std::move(mapping);
+  handles.view = std::move(view);
+  handles.atom = std::move(atom);
   return LinkResult::Ok;
 }
 
 }  // namespace
 
+struct LinkTransport::Channel {
+  Handles link;
+  // Where the client builds its requests, copied into the mapping at each
+  // exchange: it stays put when the mapping is replaced.
+  std::array<std::byte, kBlockAreaSize> request{};
+};
+
+LinkTransport::LinkTransport() : channel_(std::make_unique<Channel>()) {}
+
+LinkTransport::~LinkTransport() = default;
+
 LinkResult LinkTransport::Connect() {
   Disconnect();
-  return OpenChannel(*channel_);
+  return OpenHandles(channel_->link);
 }
 
-void LinkTransport::Disconnect() {
-  channel_->atom.Reset();
-  channel_->view.Reset();
-  channel_->mapping.Reset();
-  channel_->server = nullptr;
-  channel_->message = 0;
-}
+void LinkTransport::Disconnect() { channel_->link = Handles{}; }
 
-bool LinkTransport::Connected() const { return static_cast<bool>(channel_->view); }
+bool LinkTransport::Connected() const { return static_cast<bool>(channel_->link.view); }
 
 std::span<std::byte> LinkTransport::Area() {
   if (!Connected()) return {};
-  return {static_cast<std::byte*>(channel_->view.Get()), kBlockAreaSize};
+  return channel_->request;
 }
 
 std::span<const std::byte> LinkTransport::Reply() const {
   if (!Connected()) return {};
-  return {static_cast<const std::byte*>(channel_->view.Get()), kBlockAreaSize};
+  return {static_cast<const std::byte*>(channel_->link.view.Get()), kBlockAreaSize};
 }
 
-// The block always starts at the view's start and the server answers in
-// place, so `bytes` needs no passing on here.
-LinkResult LinkTransport::Exchange(std::size_t /*bytes*/) {
+// The server answers in place, at the start of the mapping.
+LinkResult LinkTransport::Exchange(std::size_t bytes) {
   if (!Connected()) return LinkResult::SendMsg;
-  Channel& channel = *channel_;
+  Handles& link = channel_->link;
+  std::memcpy(link.view.Get(), channel_->request.data(), std::min(bytes, kBlockAreaSize));
   for (int attempt = 0; attempt < kTries; ++attempt) {
     if (attempt > 0) Sleep(kPauseBetweenTriesMs);
     // A server that went away may have been started again under a new window.
-    if (!IsWindow(channel.server)) {
-      channel.server = FindServerWindow();
-      if (channel.server == nullptr) return LinkResult::SendMsg;
+    if (!IsWindow(link.server)) {
+      link.server = FindServerWindow();
+      if (link.server == nullptr) return LinkResult::SendMsg;
     }
     DWORD_PTR answer = 0;
-    const LRESULT sent = SendMessageTimeoutA(channel.server, channel.message,
-                                             static_cast<WPARAM>(channel.atom.Get()), 0,
+    const LRESULT sent = SendMessageTimeoutA(link.server, link.message, static_cast<WPARAM>(link.atom.Get()), 0,
                                              SMTO_BLOCK, kTryTimeoutMs, &answer);
     if (sent != 0) return answer == 1 ? LinkResult::Ok : LinkResult::Data;
     // A server that took the message and hung costs this frame one try only,
     // not nine: the panel goes on with zeros.
     if (GetLastError() == ERROR_TIMEOUT) {
-      // The server may still answer into this area later, over the next
-      // request: that one gets an area of its own. The new atom exists before
-      // the old one goes, so the late message cannot name the new area.
-      auto fresh = std::make_unique<Channel>();
-      if (OpenChannel(*fresh) == LinkResult::Ok) channel_ = std::move(fresh);
+      // It may still answer into this mapping later, over the next request:
+      // that one goes to a mapping of its own. The new atom exists before
+      // the old one goes, so the late message cannot name the new mapping.
+      Handles fresh;
+      if (OpenHandles(fresh) == LinkResult::Ok) link = std::move(fresh);
       return LinkResult::Timeout;
     }
   }

@@ -49,6 +49,11 @@ class EngineSim:
     def __init__(self, program, wine, args, stdout=None, prefix=(), fixed=True):
         self.wine = wine
         self.env = dict(os.environ, ENGINE_PANEL_LINK=f"engine-panel-data-server-e2e-{os.getpid()}-{time.time_ns()}")
+        if "ASAN_OPTIONS" in self.env:
+            # Freed blocks wait in AddressSanitizer's quarantine (256 MiB by
+            # default) and count as resident: a small one lets the memory
+            # figures show what engine-sim itself holds.
+            self.env["ASAN_OPTIONS"] += ":quarantine_size_mb=4"
         if wine:
             self.env.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
             self.env["WINEDEBUG"] = "-all"
@@ -332,7 +337,10 @@ def greedy_client(program, wine):
     """A client that writes requests for 5 s and never reads: another client
     is answered within 2 s throughout, and engine-sim's memory stays bounded."""
     sim = EngineSim(program, wine, ["--tcp", "0"])
-    bound_kib = 8 * 1024
+    # What engine-sim may grow by at all (under AddressSanitizer its
+    # quarantine and caches come on top), and in the second half of the flood.
+    bound_kib = (24 if "ASAN_OPTIONS" in os.environ else 8) * 1024
+    flat_kib = 1024
     try:
         port = sim.port()
         expect_answered(port, "before the greedy client")
@@ -363,20 +371,25 @@ def greedy_client(program, wine):
         flooder.start()
         slowest = 0.0
         largest = baseline
+        halfway = None
         try:
-            end = time.monotonic() + 5
-            while time.monotonic() < end:
+            start = time.monotonic()
+            while time.monotonic() - start < 5:
                 slowest = max(slowest, expect_answered(port, "another client during the flood"))
                 largest = max(largest, sim.resident_kib())
+                if halfway is None and time.monotonic() - start >= 2.5:
+                    halfway = largest
                 time.sleep(0.1)
         finally:
             stop.set()
             flooder.join()
         expect(not failures, "the greedy client's connection", "open throughout", failures)
         print(f"greedy client sent {sent[0] / 1e6:.1f} MB of requests; slowest other reply "
-              f"{slowest * 1000:.1f} ms; resident {baseline} KiB before, at most {largest} KiB")
+              f"{slowest * 1000:.1f} ms; resident {baseline} KiB before, {halfway} KiB halfway, at most {largest} KiB")
         expect(largest - baseline <= bound_kib, "engine-sim's growth in KiB", f"at most {bound_kib}",
                largest - baseline)
+        expect(largest - halfway <= flat_kib, "engine-sim's growth in the flood's second half in KiB",
+               f"at most {flat_kib}", largest - halfway)
     finally:
         sim.stop()
 
