@@ -27,10 +27,10 @@ SECRET = b"beside the web folder, never served\n"
 
 
 def install(folder, wine, sim_program, packaged=False):
-    """engine-sim copied into folder/bin (or folder/usr/bin with the web
-    folder in usr/share/engine-panel, as the packages lay it out), a secret
-    beside it; the copy's path."""
-    bin_folder = os.path.join(folder, "usr", "bin") if packaged else os.path.join(folder, "bin")
+    """engine-sim copied into folder/bin (or folder/usr/lib/engine-panel with
+    the web folder in usr/share/engine-panel, as the packages lay it out), a
+    secret beside it; the copy's path."""
+    bin_folder = os.path.join(folder, "usr", "lib", "engine-panel") if packaged else os.path.join(folder, "bin")
     web = (os.path.join(folder, "usr", "share", "engine-panel", "web") if packaged
            else os.path.join(bin_folder, "web"))
     os.makedirs(bin_folder)

@@ -138,12 +138,13 @@ TEST(WebMessage, TenLittleEndianDoublesInReadingsOrder) {
 }
 
 TEST(WebFolder, BesideTheProgramThenThePackagesShareFolder) {
+  // The packages' layout: the program in lib/engine-panel, the page in share/engine-panel/web.
   const panel::test::TempFolder folder;
-  const std::filesystem::path bin = folder.File("usr") / "bin";
+  const std::filesystem::path bin = folder.File("usr") / "lib" / "engine-panel";
   std::filesystem::create_directories(bin);
   EXPECT_FALSE(FindWebFolder(bin).has_value()) << "neither";
 
-  folder.Write("usr/bin/web", "a file named web is no folder");
+  folder.Write("usr/lib/engine-panel/web", "a file named web is no folder");
   EXPECT_FALSE(FindWebFolder(bin).has_value());
 
   const std::filesystem::path shared = folder.File("usr") / "share" / "engine-panel" / "web";

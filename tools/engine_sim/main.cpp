@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                 engine_sim::ProtocolFileBesideProgram().c_str());
     std::printf("\nThe web page's files (--web):\n  %s\n",
                 webFolder ? webFolder->string().c_str() : "not found: neither web beside engine-sim nor "
-                                                          "../share/engine-panel/web");
+                                                          "../../share/engine-panel/web");
     return 0;
   }
   engine_sim::KeepConsoleFlowing();

@@ -19,7 +19,7 @@ std::optional<std::filesystem::path> ProgramFolder() {
 
 std::optional<std::filesystem::path> FindWebFolder(const std::filesystem::path& programFolder) {
   for (const std::filesystem::path& folder :
-       {programFolder / "web", programFolder / ".." / "share" / "engine-panel" / "web"}) {
+       {programFolder / "web", programFolder / ".." / ".." / "share" / "engine-panel" / "web"}) {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) return folder.lexically_normal();
   }

@@ -11,8 +11,9 @@ namespace engine_sim {
 std::optional<std::filesystem::path> ProgramFolder();
 
 // The page's files: programFolder/web as the build and the zip put them,
-// else programFolder/../share/engine-panel/web as the Linux packages do;
-// nothing when neither is a folder.
+// else programFolder/../../share/engine-panel/web as the Linux packages do
+// (the program in <prefix>/lib/engine-panel, the page in
+// <prefix>/share/engine-panel/web); nothing when neither is a folder.
 std::optional<std::filesystem::path> FindWebFolder(const std::filesystem::path& programFolder);
 
 }  // namespace engine_sim
