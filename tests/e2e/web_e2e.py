@@ -175,11 +175,13 @@ def case_listen_all(panel_program, sim_program, folder, wine, assets, shots):
         tcp = int(reported(sim, "tcp port"))
         port = int(reported(sim, "web port"))
         expect(tcp != port, "the data server and the page on ports of their own")
-        lines = sim.output().splitlines()
+        # The Windows build's console lines end in CR LF.
+        output = sim.output().replace("\r\n", "\n")
+        lines = output.splitlines()
         expect(lines.index(f"tcp port: {tcp}") < lines.index(f"web port: {port}"), "web port after tcp port")
-        address = re.search(rf"^open http://([^/]+):{port}/ on a tablet$", sim.output(), re.M)
+        address = re.search(rf"^open http://([^/]+):{port}/ on a tablet$", output, re.M)
         expect(address and address.group(1) not in ("0.0.0.0", "127.0.0.1"), "a LAN address or this PC's name",
-               "an address", sim.output())
+               "an address", output)
         expect(get(port, "/")[0] == 200, "the page over loopback")
     finally:
         sim.stop()

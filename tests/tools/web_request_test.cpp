@@ -138,8 +138,8 @@ TEST(WebMessage, TenLittleEndianDoublesInReadingsOrder) {
 }
 
 TEST(WebFolder, BesideTheProgramThenThePackagesShareFolder) {
+  // The packages' layout: the program in lib/engine-panel, the page in share/engine-panel/web.
   const panel::test::TempFolder folder;
-  // As the Linux packages lay it out: the program in lib/engine-panel.
   const std::filesystem::path bin = folder.File("usr") / "lib" / "engine-panel";
   std::filesystem::create_directories(bin);
   EXPECT_FALSE(FindWebFolder(bin).has_value()) << "neither";

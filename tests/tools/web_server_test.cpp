@@ -246,16 +246,19 @@ TEST_F(WebServerTest, APageThatStopsReadingHoldsUpNoOtherAndThenGetsTheNewest) {
   }
   std::ranges::sort(lags);
   const double median = lags[lags.size() / 2];
+  const double p99 = lags[lags.size() * 99 / 100];
   const double worst = lags.back();
-  std::printf("reading page beside a stalled one: %zu messages, lag median %.1f ms, worst %.1f ms\n", lags.size(),
-              median, worst);
+  std::printf("reading page beside a stalled one: %zu messages, lag median %.1f ms, p99 %.1f ms, worst %.1f ms\n",
+              lags.size(), median, p99, worst);
   // At 60 a second for 10 s, allowing for a loaded machine.
   EXPECT_GT(lags.size(), 300u);
-  // A value waits for the next push (one frame) and the source poll; the
-  // worst case allows a busy machine's scheduling, far below any stall.
+  // A value waits for the source poll and at most one frame for its push.
+  // The bounds above that allow a busy machine's (or Wine's) scheduling: a
+  // server held by the stalled page would hold the other for seconds.
   const double frameMs = std::chrono::duration<double, std::milli>(kFrame).count();
-  EXPECT_LT(median, frameMs + 5);
-  EXPECT_LT(worst, 250);
+  EXPECT_LT(median, frameMs);
+  EXPECT_LT(p99, 100);
+  EXPECT_LT(worst, 1000);
 
   // The stalled page reads again: what waited in the sockets, then the newest.
   const double resumedAt = msSinceStart();

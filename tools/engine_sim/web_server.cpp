@@ -16,7 +16,6 @@
 #include "tools/engine_sim/web_server.h"
 
 #include <atomic>
-#include <cstdio>
 #include <thread>
 #include <unordered_set>
 #include <utility>
