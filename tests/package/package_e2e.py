@@ -184,9 +184,17 @@ def launcher_case(root, scratch, arch, emulator):
     help_run = subprocess.run([os.path.join(root, "bin", "engine-sim"), "--help"], capture_output=True, text=True,
                               timeout=60)
     expect(help_run.returncode == 0, "engine-sim --help through bin/", 0, help_run.returncode)
-    protocol = help_run.stdout.strip().splitlines()[-1].strip()
+    protocol = line_after(help_run.stdout, "FlightGear's protocol file")
     expect(protocol.endswith("engine-panel.xml") and os.path.isfile(protocol),
            "FlightGear's protocol file where engine-sim --help says", "an existing .../engine-panel.xml", protocol)
+
+
+def line_after(text, heading):
+    """The line below the line that starts with heading, without its indent."""
+    lines = text.splitlines()
+    found = [i for i, line in enumerate(lines) if line.startswith(heading)]
+    expect(found and found[0] + 1 < len(lines), f"a line below {heading!r}", heading, text[-300:])
+    return lines[found[0] + 1].strip()
 
 
 def case_deb(package, scratch, arch, emulator):
