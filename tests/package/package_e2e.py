@@ -217,6 +217,14 @@ def expect_web_folder(folder):
         expect(os.path.isfile(os.path.join(folder, name)), f"{name} in the web folder {folder}")
 
 
+def line_after(text, heading):
+    """The line below the line that starts with heading, without its indent."""
+    lines = text.splitlines()
+    found = [i for i, line in enumerate(lines) if line.startswith(heading)]
+    expect(found and found[0] + 1 < len(lines), f"a line below {heading!r}", heading, text[-300:])
+    return lines[found[0] + 1].strip()
+
+
 def case_deb(package, scratch, arch, emulator):
     root = os.path.join(scratch, "root")
     subprocess.run(["dpkg-deb", "-x", package, root], check=True, timeout=60)
