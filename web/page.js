@@ -14,6 +14,10 @@
   const RETRY_MS = 1000;
   // A connection attempt that has not opened by then is given up and retried.
   const OPEN_LIMIT_MS = 3000;
+  // engine-sim sends the readings at least once a second: a connection
+  // silent for longer is dead (power or Wi-Fi lost beyond the tablet), even
+  // when the browser has not noticed.
+  const SILENCE_LIMIT_MS = 2500;
 
   const canvas = document.getElementById("panel");
   // The readings the next frame draws: all zeros while there is no connection.
@@ -24,6 +28,7 @@
   window.panelTimes = times;
   let drawnMessage = 0;
   let connected = false;
+  let lastHeard = 0;
 
   function now() {
     return performance.timeOrigin + performance.now();
@@ -74,23 +79,34 @@
     const socket = new WebSocket(scheme + "//" + location.host + "/live");
     socket.binaryType = "arraybuffer";
     const giveUp = setTimeout(() => socket.close(), OPEN_LIMIT_MS);
+    let watch = 0;
+    // Forgets this connection at once: a dead one may take minutes to close.
+    const drop = () => {
+      clearTimeout(giveUp);
+      clearInterval(watch);
+      socket.onmessage = socket.onclose = null;
+      socket.close();
+      if (connected) showZeros();
+      connected = false;
+      setTimeout(connect, RETRY_MS);
+    };
     socket.onopen = () => {
       clearTimeout(giveUp);
       connected = true;
+      lastHeard = now();
+      watch = setInterval(() => {
+        if (now() - lastHeard > SILENCE_LIMIT_MS) drop();
+      }, 250);
     };
     socket.onmessage = (event) => {
+      lastHeard = now();
       if (!(event.data instanceof ArrayBuffer) || event.data.byteLength !== MESSAGE_BYTES) return;
       const view = new DataView(event.data);
       for (let i = 0; i < READING_COUNT; i++) readings[i] = view.getFloat64(i * 8, true);
       times.messages++;
       times.received = now();
     };
-    socket.onclose = () => {
-      clearTimeout(giveUp);
-      if (connected) showZeros();
-      connected = false;
-      setTimeout(connect, RETRY_MS);
-    };
+    socket.onclose = drop;
   }
 
   // The browser offers the lock only to pages shown from https or localhost,

@@ -256,8 +256,31 @@ def case_ignores_other_messages(panel, sim_program, folder, wine, assets, shots,
         sim.stop()
 
 
+def case_zeros_when_silent(panel, sim_program, folder, wine, assets, shots, host_build):
+    """A server that falls silent without closing (its power or network
+    gone): the page shows zeros within 4 s, as for a closed connection."""
+    zeros = native_picture(panel, folder, assets, f"engine-panel-page-none-{os.getpid()}", "zeros")
+    sim = StandIn(STAND_IN, folder, os.path.join(host_build, "tools", "web"), FIXED)
+    try:
+        with Chromium(*PANEL) as browser:
+            page_ready(browser, sim.port)
+            _, fixed = settled_page_pixels(browser)
+            expect(difference(fixed, zeros)[0] > CHANNEL_TOLERANCE, "the stand-in's values differ from zeros")
+            # Repeats of the same readings keep them on the page.
+            time.sleep(3)
+            expect(difference(page_pixels(browser)[1], fixed)[0] <= CHANNEL_TOLERANCE,
+                   "the values after 3 s of repeats unchanged")
+            sim.say("silent")
+            silent = time.monotonic()
+            wait_for("zeros once the server is silent",
+                     lambda: difference(page_pixels(browser)[1], zeros)[0] <= CHANNEL_TOLERANCE, 4)
+            print(f"zeros {time.monotonic() - silent:.2f} s after the server fell silent")
+    finally:
+        sim.stop()
+
+
 CASES = {"matches_native": case_matches_native, "follows_engine_sim": case_follows_engine_sim,
-         "ignores_other_messages": case_ignores_other_messages}
+         "ignores_other_messages": case_ignores_other_messages, "zeros_when_silent": case_zeros_when_silent}
 
 
 if __name__ == "__main__":

@@ -9,7 +9,9 @@ only, on a port the system picks, printed as engine-sim prints it.
 Each line on standard input is sent to every page as it is: "values
 NAME=VALUE,..." as a reading message, "bytes N" as a binary message of N
 bytes of 0x40 (each double 2.0 in every byte pattern), "text T" as a text
-message.
+message. As engine-sim, it sends the current readings again every second;
+"silent" stops that and every other message, with the connections left open
+(a server whose power or network went).
 """
 
 import base64
@@ -20,6 +22,7 @@ import socketserver
 import struct
 import sys
 import threading
+import time
 
 NAMES = ["Torque1", "Torque2", "PropRPM1", "PropRPM2", "ITT1", "ITT2", "NH1", "NL1", "NH2", "NL2"]
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
@@ -40,11 +43,14 @@ class Pages:
         self.lock = threading.Lock()
         self.sockets = []
         self.current = first
+        self.silent = False
 
     def send(self, opcode, payload):
         frame = bytes([0x80 | opcode, len(payload)]) if len(payload) < 126 else \
             bytes([0x80 | opcode, 126]) + struct.pack("!H", len(payload))
         with self.lock:
+            if self.silent:
+                return
             if opcode == 2 and len(payload) == 80:
                 self.current = payload
             for sock in list(self.sockets):
@@ -101,6 +107,13 @@ def main():
     server.folder = sys.argv[1]
     server.pages = Pages(reading_message(sys.argv[2] if len(sys.argv) > 2 else ""))
     threading.Thread(target=server.serve_forever, daemon=True).start()
+
+    def repeat():
+        while True:
+            time.sleep(1)
+            server.pages.send(2, server.pages.current)
+
+    threading.Thread(target=repeat, daemon=True).start()
     print(f"web port: {server.server_address[1]}", flush=True)
     for line in sys.stdin:
         kind, _, rest = line.rstrip("\n").partition(" ")
@@ -110,6 +123,8 @@ def main():
             server.pages.send(2, b"\x40" * int(rest))
         elif kind == "text":
             server.pages.send(1, rest.encode())
+        elif kind == "silent":
+            server.pages.silent = True
 
 
 if __name__ == "__main__":

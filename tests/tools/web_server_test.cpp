@@ -182,8 +182,14 @@ TEST_F(WebServerTest, APageGetsTheReadingsAtOnceThenEachChange) {
     ASSERT_TRUE(got);
     EXPECT_TRUE(Same(*got, next)) << "Torque1 " << got->Torque1 << ", expected " << next.Torque1;
   }
-  // Nothing changes: nothing is sent.
-  EXPECT_FALSE(page.ReadFrame(milliseconds(300)));
+  // Nothing changes: the same readings again after a second, so that the
+  // page can tell a quiet source from a dead connection.
+  const auto sent = Clock::now();
+  const auto again = page.ReadReadings(milliseconds(3000));
+  const auto after = Clock::now() - sent;
+  ASSERT_TRUE(again) << "no repeat within 3 s";
+  EXPECT_TRUE(Same(*again, Numbered(40))) << "Torque1 " << again->Torque1;
+  EXPECT_GT(after, milliseconds(500)) << "repeated too soon";
 }
 
 TEST_F(WebServerTest, SixtyFourPagesGetEveryChangeAndTheNextIsRefused) {
@@ -203,15 +209,19 @@ TEST_F(WebServerTest, SixtyFourPagesGetEveryChangeAndTheNextIsRefused) {
   ASSERT_TRUE(index);
   EXPECT_EQ(index->status, 200);
 
+  double previous = 1;
   for (const double change : {1.0, 100.0, 200.0, 300.0, 400.0}) {
     if (change > 1) source_.Set(Numbered(change));
     int page = 0;
     for (WebClient& client : pages) {
       ++page;
-      const auto got = client.ReadReadings();
+      // A repeat of the previous readings may come first on a slow machine.
+      auto got = client.ReadReadings();
+      while (got && got->Torque1 == previous && change != previous) got = client.ReadReadings();
       ASSERT_TRUE(got) << "page " << page << " got no change " << change;
       EXPECT_EQ(got->Torque1, change) << "page " << page;
     }
+    previous = change;
   }
   // A place that comes free is taken again.
   pages.pop_front();

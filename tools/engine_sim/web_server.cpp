@@ -303,7 +303,7 @@ void WebServer::State::Poll(const std::stop_token& stop) {
     const Clock::time_point now = Clock::now();
     if (now - lastPush >= kPushInterval) {
       const WebMessage message = EncodeWebMessage(values.Readings());
-      if (message != last) {
+      if (message != last || now - lastPush >= kWebRepeatTime) {
         last = message;
         lastPush = now;
         asio::post(io, [this, message] { Broadcast(message); });

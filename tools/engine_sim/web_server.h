@@ -5,7 +5,9 @@
 // Served on a thread of its own beside the link server and the data server;
 // the source is read on another thread, so a slow source holds up no
 // request. A page gets the current readings at once, then each change, at
-// most kWebPushRate a second; a page that does not read (a tablet asleep)
+// most kWebPushRate a second, and the same readings again after
+// kWebRepeatTime without a change: a page that hears nothing for longer
+// knows its connection is dead even when no close ever reaches it; a page that does not read (a tablet asleep)
 // gets only the newest readings when it reads again, never a queue, and
 // holds up no other page. At most kMostPages pages and kMostRequesters
 // connections still asking for files at once; beyond them a client is
@@ -31,6 +33,7 @@ inline constexpr std::size_t kMostPages = 64;
 inline constexpr std::size_t kMostRequesters = 64;
 inline constexpr std::size_t kMostHeaderBytes = 8192;
 inline constexpr int kWebPushRate = 60;
+inline constexpr std::chrono::seconds kWebRepeatTime{1};
 inline constexpr std::chrono::seconds kRequestTime{10};
 inline constexpr std::chrono::seconds kPageSilence{20};
 
