@@ -6,7 +6,7 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 native_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libgl1-mesa-dev
   libgl1-mesa-dri libglu1-mesa-dev libgtest-dev libbenchmark-dev libstb-dev libcairo2-dev
   libfreetype-dev fonts-dejavu-core xvfb xauth xdotool x11-utils xfonts-base imagemagick python3
-  locales libx11-6 libxtst6 libx11-dev libxtst-dev openbox lintian emscripten)
+  locales libx11-6 libxtst6 libx11-dev libxtst-dev openbox lintian emscripten libboost-dev)
 # The web page's tests and the demo's screenshot of it: headless Chromium.
 browser_packages=(chromium)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
