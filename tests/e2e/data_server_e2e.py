@@ -459,8 +459,62 @@ def leading_zero_listen(program, wine):
             sim.stop()
 
 
+def link_clients(program, wine):
+    """The Linux link server with more clients than it serves: one beyond
+    its limit is closed at once, and with its descriptors used up it waits
+    instead of spinning on the listener."""
+    if wine:
+        raise Skip("the Linux link server's case runs natively")
+    if not shutil.which("prlimit"):
+        raise Skip("prlimit is not installed")
+    rows = [
+        # (engine-sim's descriptor limit, clients, what the last one gets)
+        (1024, 257, "closed"),   # the server's limit is 256
+        (32, 40, "waits"),       # the descriptors run out first
+    ]
+    for files, count, outcome in rows:
+        sim = EngineSim(program, wine, [], prefix=["prlimit", f"--nofile={files}", "--"])
+        name = "\0" + sim.env["ENGINE_PANEL_LINK"]
+        clients = []
+        try:
+            wait_until = time.monotonic() + 10
+            while time.monotonic() < wait_until:  # serving once its listener takes connections
+                try:
+                    link_exchange(sim.env["ENGINE_PANEL_LINK"])
+                    break
+                except (ConnectionRefusedError, FileNotFoundError):
+                    time.sleep(0.1)
+            for _ in range(count):
+                client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                client.connect(name)
+                clients.append(client)
+            time.sleep(0.5)
+            last = clients[-1]
+            last.settimeout(1.0)
+            try:
+                closed = last.recv(1) == b""
+            except socket.timeout:
+                closed = False
+            if outcome == "closed":
+                expect(closed, f"client {count} of a server serving 256", "closed at once", "left open")
+            else:
+                expect(not closed, f"client {count} with {files} descriptors", "waiting in the backlog", "closed")
+                with open(f"/proc/{sim.process.pid}/stat") as stat:
+                    before = sum(int(field) for field in stat.read().split()[13:15])
+                time.sleep(2)
+                with open(f"/proc/{sim.process.pid}/stat") as stat:
+                    used = (sum(int(field) for field in stat.read().split()[13:15]) - before) / os.sysconf("SC_CLK_TCK")
+                expect(used < 0.3, "engine-sim's processor seconds in 2 s with no descriptor left", "below 0.3",
+                       used)
+                print(f"no descriptor left: {used:.2f} processor seconds in 2 s")
+        finally:
+            for client in clients:
+                client.close()
+            sim.stop()
+
+
 CASES = {case.__name__: case for case in (blocked_output, quiet_connections, half_open, greedy_client,
-                                         restart_same_port, port_held, leading_zero_listen)}
+                                         restart_same_port, port_held, leading_zero_listen, link_clients)}
 # Not a case: the other end of half_open, started by it.
 HELPERS = {"half_open_client": half_open_client}
 

@@ -32,6 +32,9 @@ constexpr std::size_t kMostWaitingParts = 16;
 // How long the listener rests after an accept that failed for want of
 // resources (descriptors, memory), which would otherwise report it again at once.
 constexpr milliseconds kAcceptRest{100};
+// Connections taken from the listener in one turn of the loop, so that a
+// flood of new ones cannot keep the established ones waiting.
+constexpr int kAcceptsPerTurn = 16;
 
 // Bytes of a reply that go out in one write, not before due.
 struct Part {
@@ -117,11 +120,11 @@ struct TcpServer::State {
     }
   }
 
-  // Takes every connection waiting. One beyond the limit, or one this
-  // host's select cannot watch, is closed at once: its client fails at
-  // once instead of waiting unanswered.
+  // Takes up to kAcceptsPerTurn waiting connections. One beyond the limit,
+  // or one this host's select cannot watch, is closed at once: its client
+  // fails at once instead of waiting unanswered.
   void Accept() {
-    for (;;) {
+    for (int taken = 0; taken < kAcceptsPerTurn; ++taken) {
       Socket client(accept(listener.Get(), nullptr, nullptr));
       if (client.Get() == INVALID_SOCKET) {
         if (!WouldBlock()) acceptAgain = Clock::now() + kAcceptRest;
