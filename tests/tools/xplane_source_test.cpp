@@ -115,7 +115,12 @@ TEST_F(XPlaneSourceTest, ServesXPlaneOverTheLinkZerosWhileGoneAndBackWithoutHelp
     EXPECT_EQ(r.PropRPM1, 0) << "no propeller redline: the scale is 0";
     EXPECT_NEAR(r.ITT1, (726.85f + 273.15) * 1.8, 1e-9) << "degrees Rankine";
     EXPECT_NEAR(r.ITT2, 273.15 * 1.8, 1e-9) << "0 degrees C";
-    EXPECT_EQ(xplane.Subscriptions(), std::size_t{kXPlaneDatarefCount});
+    // The values can come before the last subscription is counted on a busy machine.
+    for (int i = 0; i < 200 && xplane.Subscriptions() != std::size_t{kXPlaneDatarefCount}; ++i) {
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(xplane.Subscriptions(), std::size_t{kXPlaneDatarefCount})
+        << "from " << xplane.SubscriptionsBySender().size() << " senders";
 
     xplane.Stop();
     const auto zeros = TimeUntil(Zeros, 5s);
