@@ -50,33 +50,36 @@ UdpSocket::UdpSocket(std::unique_ptr<Handle> handle) : handle_(std::move(handle)
 
 UdpSocket::~UdpSocket() = default;
 
-std::unique_ptr<UdpSocket> UdpSocket::Open(std::uint32_t ip, std::uint16_t port, std::string& error) {
-  auto handle = std::make_unique<Handle>();
+namespace {
+
+// A socket bound to ip at port, shared with other listeners on the port
+// (SO_REUSEADDR) when shared says so.
+std::unique_ptr<UdpSocket> OpenBound(std::uint32_t ip, std::uint16_t port, bool shared, std::string& error) {
+  auto handle = std::make_unique<UdpSocket::Handle>();
   handle->socket = panel::FileDescriptor(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  const int on = 1;
   sockaddr_in address = SocketAddress({ip, port});
   socklen_t length = sizeof address;
   if (!handle->socket.Valid() ||
+      (shared && setsockopt(handle->socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) ||
       bind(handle->socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       getsockname(handle->socket.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    error = std::string("cannot open a UDP socket: ") + std::strerror(errno);
+    error = std::string(shared ? "cannot open a shared UDP socket: " : "cannot open a UDP socket: ") +
+            std::strerror(errno);
     return nullptr;
   }
   handle->port = ntohs(address.sin_port);
   return std::make_unique<UdpSocket>(std::move(handle));
 }
 
+}  // namespace
+
+std::unique_ptr<UdpSocket> UdpSocket::Open(std::uint32_t ip, std::uint16_t port, std::string& error) {
+  return OpenBound(ip, port, false, error);
+}
+
 std::unique_ptr<UdpSocket> UdpSocket::OpenShared(std::uint32_t ip, std::uint16_t port, std::string& error) {
-  auto handle = std::make_unique<Handle>();
-  handle->socket = panel::FileDescriptor(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  const int on = 1;
-  const sockaddr_in address = SocketAddress({ip, port});
-  if (!handle->socket.Valid() || setsockopt(handle->socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      bind(handle->socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    error = std::string("cannot open a shared UDP socket: ") + std::strerror(errno);
-    return nullptr;
-  }
-  handle->port = port;
-  return std::make_unique<UdpSocket>(std::move(handle));
+  return OpenBound(ip, port, true, error);
 }
 
 std::size_t UdpSocket::JoinGroup(std::uint32_t group, std::string& error) {

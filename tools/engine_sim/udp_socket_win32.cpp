@@ -43,39 +43,39 @@ UdpSocket::UdpSocket(std::unique_ptr<Handle> handle) : handle_(std::move(handle)
 
 UdpSocket::~UdpSocket() = default;
 
-std::unique_ptr<UdpSocket> UdpSocket::Open(std::uint32_t ip, std::uint16_t port, std::string& error) {
-  // Not handed down to programs started later, which would hold the port.
-  auto handle = std::make_unique<Handle>(
+namespace {
+
+// A socket bound to ip at port, created not inheritable (programs started
+// later would hold the port). Exclusive (a port another program holds is
+// refused, not shared), or shared with other listeners on the port
+// (SO_REUSEADDR, as a multicast group's listeners are) when shared says so.
+std::unique_ptr<UdpSocket> OpenBound(std::uint32_t ip, std::uint16_t port, bool shared, std::string& error) {
+  auto handle = std::make_unique<UdpSocket::Handle>(
       WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
   sockaddr_in address = SocketAddress({ip, port});
   int length = sizeof address;
-  // A port another program holds is refused, not shared.
-  const BOOL exclusive = TRUE;
+  const BOOL on = TRUE;
   if (handle->socket == INVALID_SOCKET ||
-      setsockopt(handle->socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
-                 sizeof exclusive) != 0 ||
+      setsockopt(handle->socket, SOL_SOCKET, shared ? SO_REUSEADDR : SO_EXCLUSIVEADDRUSE,
+                 reinterpret_cast<const char*>(&on), sizeof on) != 0 ||
       bind(handle->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       getsockname(handle->socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    error = "cannot open a UDP socket (WinSock error " + std::to_string(WSAGetLastError()) + ")";
+    error = std::string(shared ? "cannot open a shared UDP socket" : "cannot open a UDP socket") +
+            " (WinSock error " + std::to_string(WSAGetLastError()) + ")";
     return nullptr;
   }
   handle->port = ntohs(address.sin_port);
   return std::make_unique<UdpSocket>(std::move(handle));
 }
 
+}  // namespace
+
+std::unique_ptr<UdpSocket> UdpSocket::Open(std::uint32_t ip, std::uint16_t port, std::string& error) {
+  return OpenBound(ip, port, false, error);
+}
+
 std::unique_ptr<UdpSocket> UdpSocket::OpenShared(std::uint32_t ip, std::uint16_t port, std::string& error) {
-  auto handle = std::make_unique<Handle>(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-  const BOOL on = TRUE;
-  const sockaddr_in address = SocketAddress({ip, port});
-  if (handle->socket == INVALID_SOCKET ||
-      !SetHandleInformation(reinterpret_cast<HANDLE>(handle->socket), HANDLE_FLAG_INHERIT, 0) ||
-      setsockopt(handle->socket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on) != 0 ||
-      bind(handle->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    error = "cannot open a shared UDP socket (WinSock error " + std::to_string(WSAGetLastError()) + ")";
-    return nullptr;
-  }
-  handle->port = port;
-  return std::make_unique<UdpSocket>(std::move(handle));
+  return OpenBound(ip, port, true, error);
 }
 
 std::size_t UdpSocket::JoinGroup(std::uint32_t group, std::string& error) {
