@@ -279,12 +279,40 @@ def case_multicast_beacon(panel_program, sim_program, stand_in_program, folder, 
     inner = subprocess.run(unshare + ["sh", "-c", f'{setup} && exec "$0" "$@"', sys.executable,
                                       os.path.abspath(__file__), "--in-namespace", sim_program, stand_in_program,
                                       folder, "wine" if wine else "native"], timeout=120)
+    if inner.returncode == 77:
+        sys.exit(77)
     expect(inner.returncode == 0, "the case inside the namespace passes", 0, inner.returncode)
+
+
+def loopback_multicasts():
+    """Whether a datagram sent to X-Plane's group comes back on the loopback
+    here: some kernels and sandboxes give a namespace no multicast."""
+    group = "239.255.1.1"
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as listener, \
+            socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+        listener.bind(("", 0))
+        listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
+                            socket.inet_aton(group) + socket.inet_aton("127.0.0.1"))
+        listener.settimeout(2)
+        sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton("127.0.0.1"))
+        sender.sendto(b"probe", (group, listener.getsockname()[1]))
+        try:
+            return listener.recv(16) == b"probe"
+        except OSError:
+            return False
 
 
 def in_namespace(sim_program, stand_in_program, folder, host):
     """case_multicast_beacon's part inside the namespace."""
     wine = host == "wine"
+    try:
+        multicasts = loopback_multicasts()
+    except OSError as error:
+        multicasts = False
+        print(f"multicast probe: {error}")
+    if not multicasts:
+        print("SKIPPED: a datagram to 239.255.1.1 does not come back on this namespace's loopback")
+        sys.exit(77)
     for name in ("ENGINE_SIM_XPLANE_PORT", "ENGINE_SIM_XPLANE_BEACON_PORT"):
         os.environ.pop(name, None)
     stand_in = StandIn(stand_in_program, folder, extra=["--beacon-to", "239.255.1.1:49707"])
@@ -292,9 +320,12 @@ def in_namespace(sim_program, stand_in_program, folder, host):
     try:
         link = f"engine-panel-xplane-e2e-{os.getpid()}-{time.monotonic_ns()}"
         sim = EngineSim(sim_program, folder, wine, link, ["--source", "xplane"])
-        wait_for("engine-sim follows the X-Plane announced by multicast",
-                 lambda: f"found at 127.0.0.1:{stand_in.port}" in sim.output(), 60 if wine else 10)
-        wait_for("answers taken", lambda: sim.last_count("exchanges") > 0, 5)
+        try:
+            wait_for("engine-sim follows the X-Plane announced by multicast",
+                     lambda: f"found at 127.0.0.1:{stand_in.port}" in sim.output(), 60 if wine else 10)
+            wait_for("answers taken", lambda: sim.last_count("exchanges") > 0, 5)
+        except Failure as failure:
+            raise Failure(f"{failure}; engine-sim said:\n{sim.output()}") from None
         expect("cannot listen" not in sim.output(), "engine-sim listens for the beacon", None, sim.output())
     finally:
         if sim is not None:
