@@ -17,7 +17,7 @@ import time
 
 import panel_e2e as e2e
 from panel_e2e import expect, wait_for
-from sim_link_e2e import EngineSim, client_pixels, run_cases
+from sim_link_e2e import EngineSim, client_pixels, run_at_once, run_cases
 
 RECORDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "flightgear-recording.txt")
 # engine-sim's defaults, the figures of our test aircraft.
@@ -192,13 +192,13 @@ def case_flightgear_cli(panel_program, sim_program, folder, wine, assets, shots)
     command = ["wine", sim_program] if wine else [sim_program]
     env = dict(os.environ, ENGINE_PANEL_LINK=f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}",
                WINEDEBUG="-all")
-    for bad in (["--source", "flightgear=70000"], ["--source", "flightgear=1.2.3:5500"],
-                ["--source", "flightgear:5500"], ["--max-prop-rpm", "0", "--source", "flightgear"],
-                ["--rated-torque", "-5", "--source", "flightgear"], ["--max-prop-rpm", "1200"],
-                ["--source", "flightgear", "--fixed", "NH1=5"]):
-        run = subprocess.run(command + bad, capture_output=True, text=True, timeout=60, env=env)
-        expect(run.returncode == 2, f"exit code for {bad}", 2, run.returncode)
-        expect("engine-sim:" in run.stderr, f"message for {bad}", "engine-sim: ...", run.stderr)
+    bads = (["--source", "flightgear=70000"], ["--source", "flightgear=1.2.3:5500"],
+            ["--source", "flightgear:5500"], ["--max-prop-rpm", "0", "--source", "flightgear"],
+            ["--rated-torque", "-5", "--source", "flightgear"], ["--max-prop-rpm", "1200"],
+            ["--source", "flightgear", "--fixed", "NH1=5"])
+    for bad, (code, _, err) in zip(bads, run_at_once([command + bad for bad in bads], env, 60)):
+        expect(code == 2, f"exit code for {bad}", 2, code)
+        expect("engine-sim:" in err, f"message for {bad}", "engine-sim: ...", err)
 
     link = env["ENGINE_PANEL_LINK"]
     sim, port = start_flightgear_sim(sim_program, folder, wine, link, ["--max-prop-rpm", "1700.5",

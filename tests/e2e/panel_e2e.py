@@ -173,9 +173,20 @@ class Panel:
         self.log.close()
 
 
+def process_states(pid):
+    """ps's line for the process pid and each of its children (a message box
+    runs in a child of its own): state and what each waits in."""
+    out = subprocess.run(["ps", "-eo", "pid=,ppid=,stat=,wchan:24=,args="], capture_output=True, text=True,
+                         timeout=10).stdout
+    return "\n".join(line for line in out.splitlines() if str(pid) in line.split()[:2])
+
+
 def close_box(panel, caption):
     """Finds the box by its caption, closes it with Return and returns its id."""
-    box = wait_for(f'a box captioned "{caption}"', lambda: shown_window(caption), panel.start_limit)
+    try:
+        box = wait_for(f'a box captioned "{caption}"', lambda: shown_window(caption), panel.start_limit)
+    except Failure as failure:
+        raise Failure(f"{failure}; the program's processes then:\n{process_states(panel.process.pid)}") from None
     xdotool("key", "--window", box[0], "Return")
     if not wait_until_gone(box[0], 3):
         xdotool("windowfocus", box[0])

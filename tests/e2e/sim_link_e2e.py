@@ -161,6 +161,22 @@ def case_records_32(panel_program, sim_program, folder, wine, assets, shots):
         stop_all(panel, sims)
 
 
+def run_at_once(commands, env, timeout):
+    """Runs every command at the same time (each Wine start takes seconds);
+    (exit code, stdout, stderr) of each, in order."""
+    processes = [subprocess.Popen(c, stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                  text=True, env=env) for c in commands]
+    results = []
+    for process in processes:
+        try:
+            out, err = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            out, err = process.communicate()
+        results.append((process.returncode, out, err))
+    return results
+
+
 def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets, shots):
     """--help, bad arguments, a second server on the same link, and a stop."""
     link = f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}"
@@ -169,11 +185,10 @@ def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets, shots)
     help_run = subprocess.run(command + ["--help"], capture_output=True, text=True, timeout=120, env=env)
     expect(help_run.returncode == 0, "exit code of --help", 0, help_run.returncode)
     expect("Usage: engine-sim" in help_run.stdout, "usage text", "Usage: engine-sim ...", help_run.stdout[:80])
-    for bad in (["--speed", "0"], ["--fixed", "Torque3=1"], ["--bogus"], ["--speed"], ["--records", "64"]):
-        run = subprocess.run(command + bad, capture_output=True, text=True, timeout=60, env=env)
-        expect(run.returncode == 2, f"exit code for {bad}", 2, run.returncode)
-        expect("engine-sim:" in run.stderr and "--help" in run.stderr, f"message for {bad}", "engine-sim: ...",
-               run.stderr)
+    bads = (["--speed", "0"], ["--fixed", "Torque3=1"], ["--bogus"], ["--speed"], ["--records", "64"])
+    for bad, (code, _, err) in zip(bads, run_at_once([command + bad for bad in bads], env, 60)):
+        expect(code == 2, f"exit code for {bad}", 2, code)
+        expect("engine-sim:" in err and "--help" in err, f"message for {bad}", "engine-sim: ...", err)
 
     first = EngineSim(sim_program, folder, wine, link, [])
     try:
