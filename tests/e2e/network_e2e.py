@@ -115,9 +115,10 @@ def start_engine_sim(program, folder, wine, args):
     sim = EngineSim(program, folder, wine, link, ["--tcp", "0", "--separator", "."] + args)
     wait_for("engine-sim's port", lambda: "tcp port:" in sim.output() or sim.process.poll() is not None,
              60 if wine else 10)
-    first = sim.output().splitlines()[0]
-    expect(first.startswith("tcp port: "), "engine-sim's first line", "tcp port: N", first)
-    return sim, int(first.split(": ")[1]), link
+    # The source's notices on standard error (a taken UDP port, say) may come first.
+    ports = [line for line in sim.output().splitlines() if line.startswith("tcp port: ")]
+    expect(len(ports) == 1, "engine-sim's port line", "tcp port: N", sim.output()[:400])
+    return sim, int(ports[0].split(": ")[1]), link
 
 
 def expect_error_report(panel, wanted_kind, wanted_text):
