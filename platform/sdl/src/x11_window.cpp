@@ -180,7 +180,15 @@ DialogActivator::DialogActivator(unsigned long owner) {
   InstallErrorHandler();
   display_.reset(XOpenDisplay(nullptr));
   if (!display_) return;
-  watcher_ = std::thread([this, owner] { WatchForDialog(display_.get(), static_cast<Window>(owner), done_); });
+  watcher_ = std::thread([this, owner] {
+    running_ = true;
+    running_.notify_one();
+    WatchForDialog(display_.get(), static_cast<Window>(owner), done_);
+  });
+  // The box's process is forked right after this returns, and a thread that
+  // is still starting may hold the allocator's locks (the sanitizers' have
+  // no fork handler), so the fork waits until the watcher runs.
+  running_.wait(false);
 }
 
 DialogActivator::~DialogActivator() {

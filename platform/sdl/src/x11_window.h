@@ -43,8 +43,9 @@ unsigned long X11WindowOf(SDL_Window* window);
 // task switcher asks, which no manager refuses), else directly. Some
 // managers leave a new dialog behind the window that has the keyboard. Owner
 // 0: does nothing. The watcher thread takes none of Xlib's process-wide
-// locks, so a process forked meanwhile (SDL shows its box in one) can open
-// its own display.
+// locks, and it runs before the constructor returns, so a process forked
+// meanwhile (SDL shows its box in one) can open its own display and
+// allocate.
 class DialogActivator {
  public:
   explicit DialogActivator(unsigned long owner);
@@ -58,6 +59,7 @@ class DialogActivator {
   };
   // Opened and closed by the thread that makes and destroys the activator.
   std::unique_ptr<_XDisplay, DisplayCloser> display_;
+  std::atomic<bool> running_{false};
   std::atomic<bool> done_{false};
   std::thread watcher_;
 };

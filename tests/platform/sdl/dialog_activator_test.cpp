@@ -1,6 +1,8 @@
 // The message box's dialog watcher beside the box itself: SDL shows a box in
-// a process it forks, which opens a display connection of its own. Whatever
-// lock the watcher thread holds at the fork stays held in that process.
+// a process it forks, which opens a display connection of its own and then
+// allocates while it lays the box out. Whatever lock the watcher thread holds
+// at the fork, even while it starts, stays held in that process: Xlib's, or
+// under the sanitizers their allocator's.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -9,20 +11,33 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "x11_window.h"
 
 namespace {
 
-// How a forked process that opens a display ended: "opened", "no display",
-// or "hung" when it did not within 2 s.
+// Blocks of every small size, enough of each that a thread's cache of
+// blocks of that size runs dry and is filled from the shared allocator.
+void AllocateEverySmallSize() {
+  std::vector<void*> blocks;
+  for (std::size_t size = 8; size <= 4096; size += 8) {
+    for (int i = 0; i < 64; ++i) blocks.push_back(std::malloc(size));
+  }
+  for (void* block : blocks) std::free(block);
+}
+
+// How a forked process that opens a display and allocates ended: "opened",
+// "no display", or "hung" when it had not within 2 s.
 std::string OpenDisplayInForkedProcess() {
   const pid_t child = fork();
   if (child == 0) {
     alarm(2);
     Display* display = XOpenDisplay(nullptr);
+    AllocateEverySmallSize();
     _exit(display != nullptr ? 0 : 1);
   }
   if (child < 0) return "fork failed";
