@@ -284,34 +284,31 @@ def case_multicast_beacon(panel_program, sim_program, stand_in_program, folder, 
     expect(inner.returncode == 0, "the case inside the namespace passes", 0, inner.returncode)
 
 
-def loopback_multicasts():
-    """Whether a datagram sent to X-Plane's group comes back on the loopback
-    here: some kernels and sandboxes give a namespace no multicast."""
+def multicast_missing():
+    """Why a datagram sent to X-Plane's group does not come back on the
+    loopback here (some kernels and sandboxes give a namespace no multicast);
+    nothing when it does."""
     group = "239.255.1.1"
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as listener, \
-            socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
-        listener.bind(("", 0))
-        listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
-                            socket.inet_aton(group) + socket.inet_aton("127.0.0.1"))
-        listener.settimeout(2)
-        sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton("127.0.0.1"))
-        sender.sendto(b"probe", (group, listener.getsockname()[1]))
-        try:
-            return listener.recv(16) == b"probe"
-        except OSError:
-            return False
+    try:
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as listener, \
+                socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+            listener.bind(("", 0))
+            listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
+                                socket.inet_aton(group) + socket.inet_aton("127.0.0.1"))
+            listener.settimeout(2)
+            sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton("127.0.0.1"))
+            sender.sendto(b"probe", (group, listener.getsockname()[1]))
+            return None if listener.recv(16) == b"probe" else "another datagram came back"
+    except OSError as error:
+        return str(error)
 
 
 def in_namespace(sim_program, stand_in_program, folder, host):
     """case_multicast_beacon's part inside the namespace."""
     wine = host == "wine"
-    try:
-        multicasts = loopback_multicasts()
-    except OSError as error:
-        multicasts = False
-        print(f"multicast probe: {error}")
-    if not multicasts:
-        print("SKIPPED: a datagram to 239.255.1.1 does not come back on this namespace's loopback")
+    missing = multicast_missing()
+    if missing is not None:
+        print(f"SKIPPED: a datagram to 239.255.1.1 does not come back on this namespace's loopback ({missing})")
         sys.exit(77)
     for name in ("ENGINE_SIM_XPLANE_PORT", "ENGINE_SIM_XPLANE_BEACON_PORT"):
         os.environ.pop(name, None)
