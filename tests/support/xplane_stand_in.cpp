@@ -10,7 +10,7 @@
 
 #include "data/link_block.h"
 #include "tools/engine_sim/background_thread.h"
-#include "tools/engine_sim/udp_socket.h"
+#include "tools/engine_sim/sources/udp_socket.h"
 
 namespace panel::test {
 

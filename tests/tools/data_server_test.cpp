@@ -8,7 +8,7 @@
 #include "data/reply_text.h"
 #include "data/sim_offsets.h"
 #include "tools/engine_sim/options.h"
-#include "tools/engine_sim/value_request.h"
+#include "tools/engine_sim/serve/value_request.h"
 
 namespace engine_sim {
 namespace {

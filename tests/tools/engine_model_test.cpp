@@ -1,4 +1,4 @@
-#include "tools/engine_sim/engine_model.h"
+#include "tools/engine_sim/sources/engine_model.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "data/sim_offsets.h"
 #include "tools/engine_sim/options.h"
-#include "tools/engine_sim/sim_values.h"
+#include "tools/engine_sim/serve/sim_values.h"
 
 namespace engine_sim {
 namespace {

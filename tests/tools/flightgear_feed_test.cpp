@@ -1,7 +1,7 @@
 // What engine-sim serves from FlightGear's datagrams over time: the last
 // good line while lines keep coming, zeros once they stop for a second, and
 // the values again as soon as they come back.
-#include "tools/engine_sim/flightgear_feed.h"
+#include "tools/engine_sim/sources/flightgear/flightgear_feed.h"
 
 #include <gtest/gtest.h>
 

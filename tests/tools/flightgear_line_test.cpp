@@ -1,6 +1,6 @@
 // FlightGear's generic-protocol lines: which lines are taken, and the panel
 // readings made from them.
-#include "tools/engine_sim/flightgear_line.h"
+#include "tools/engine_sim/sources/flightgear/flightgear_line.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/engine_sim/flightgear_options.h"
 #include "tools/engine_sim/options.h"
+#include "tools/engine_sim/sources/flightgear/flightgear_options.h"
 
 namespace engine_sim {
 namespace {

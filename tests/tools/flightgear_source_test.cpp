@@ -1,6 +1,6 @@
 // engine-sim --source flightgear as main makes it from the command line:
 // datagrams to its UDP port on 127.0.0.1, served with the aircraft's figures.
-#include "tools/engine_sim/flightgear_source.h"
+#include "tools/engine_sim/sources/flightgear/flightgear_source.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "net/NxTcpIpcUdp_0.h"
 #include "tools/engine_sim/options.h"
-#include "tools/engine_sim/server_socket.h"
+#include "tools/engine_sim/serve/server_socket.h"
 
 namespace engine_sim {
 namespace {

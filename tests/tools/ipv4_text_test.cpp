@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "tools/engine_sim/flightgear_options.h"
 #include "tools/engine_sim/ipv4_text.h"
-#include "tools/engine_sim/server_socket.h"
-#include "tools/engine_sim/source.h"
+#include "tools/engine_sim/serve/server_socket.h"
+#include "tools/engine_sim/sources/flightgear/flightgear_options.h"
+#include "tools/engine_sim/sources/source.h"
 
 namespace engine_sim {
 namespace {

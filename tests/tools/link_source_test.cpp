@@ -2,7 +2,7 @@
 // reads through the link client, at most one exchange of the ten engine
 // readings per refresh interval, other offsets read on request, and zeros
 // while no simulator runs.
-#include "tools/engine_sim/link_source.h"
+#include "tools/engine_sim/sources/link_source.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "data/sim_offsets.h"
 #include "tests/support/engine_sim_process.h"
 #include "tests/support/environment.h"
-#include "tools/engine_sim/sim_values.h"
+#include "tools/engine_sim/serve/sim_values.h"
 
 namespace engine_sim {
 namespace {

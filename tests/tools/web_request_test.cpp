@@ -8,8 +8,8 @@
 #include "tests/support/temp_folder.h"
 #include "tools/engine_sim/options.h"
 #include "tools/engine_sim/program_folder.h"
-#include "tools/engine_sim/web_message.h"
-#include "tools/engine_sim/web_request.h"
+#include "tools/engine_sim/serve/web_message.h"
+#include "tools/engine_sim/serve/web_request.h"
 
 namespace engine_sim {
 namespace {

@@ -16,8 +16,8 @@
 #include "tests/support/set_source.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/web_client.h"
-#include "tools/engine_sim/web_request.h"
-#include "tools/engine_sim/web_server.h"
+#include "tools/engine_sim/serve/web_request.h"
+#include "tools/engine_sim/serve/web_server.h"
 
 namespace engine_sim {
 namespace {

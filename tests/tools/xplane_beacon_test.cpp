@@ -1,15 +1,15 @@
 // X-Plane's beacon as pure code: the datagrams of the beacon's versions
 // (each read from exactly its own bytes), the ones to ignore, the line shown
 // to the user, and which announced X-Plane is followed when.
-#include "tools/engine_sim/xplane_beacon.h"
+#include "tools/engine_sim/sources/xplane/xplane_beacon.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tools/engine_sim/xplane_finder.h"
-#include "tools/engine_sim/xplane_protocol.h"
+#include "tools/engine_sim/sources/xplane/xplane_finder.h"
+#include "tools/engine_sim/sources/xplane/xplane_protocol.h"
 
 namespace engine_sim {
 namespace {

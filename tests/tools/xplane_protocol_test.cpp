@@ -1,7 +1,7 @@
 // X-Plane's UDP dataref interface as pure code: subscriptions, answers (good
 // and malformed, read from exactly their own bytes), the conversions to the
 // panel's raw units, and when X-Plane counts as gone.
-#include "tools/engine_sim/xplane_protocol.h"
+#include "tools/engine_sim/sources/xplane/xplane_protocol.h"
 
 #include <gtest/gtest.h>
 

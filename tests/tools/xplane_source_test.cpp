@@ -20,10 +20,10 @@
 #include "tests/support/report_line.h"
 #include "tests/support/xplane_beacon_stand_in.h"
 #include "tests/support/xplane_stand_in.h"
-#include "tools/engine_sim/xplane_beacon.h"
-#include "tools/engine_sim/link_source.h"
-#include "tools/engine_sim/udp_socket.h"
-#include "tools/engine_sim/xplane_protocol.h"
+#include "tools/engine_sim/sources/link_source.h"
+#include "tools/engine_sim/sources/udp_socket.h"
+#include "tools/engine_sim/sources/xplane/xplane_beacon.h"
+#include "tools/engine_sim/sources/xplane/xplane_protocol.h"
 
 namespace engine_sim {
 namespace {

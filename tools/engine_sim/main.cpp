@@ -13,13 +13,13 @@
 #include "data/decimal_separator.h"
 #include "net/NxTcpIpcUdp_0.h"
 #include "tools/engine_sim/console_mode.h"
-#include "tools/engine_sim/flightgear_source.h"
-#include "tools/engine_sim/link_server.h"
 #include "tools/engine_sim/options.h"
 #include "tools/engine_sim/program_folder.h"
+#include "tools/engine_sim/serve/link_server.h"
+#include "tools/engine_sim/serve/tcp_server.h"
+#include "tools/engine_sim/serve/web_server.h"
+#include "tools/engine_sim/sources/flightgear/flightgear_source.h"
 #include "tools/engine_sim/stop_wait.h"
-#include "tools/engine_sim/tcp_server.h"
-#include "tools/engine_sim/web_server.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);

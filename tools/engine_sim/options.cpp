@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "data/sim_offsets.h"
-#include "tools/engine_sim/flightgear_source.h"
+#include "tools/engine_sim/sources/flightgear/flightgear_source.h"
 
 namespace engine_sim {
 

@@ -8,8 +8,8 @@
 
 #include "data/engine_readings.h"
 #include "data/link_block.h"
-#include "tools/engine_sim/source.h"
-#include "tools/engine_sim/web_server.h"
+#include "tools/engine_sim/serve/web_server.h"
+#include "tools/engine_sim/sources/source.h"
 
 namespace engine_sim {
 

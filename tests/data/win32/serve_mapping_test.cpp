@@ -10,8 +10,8 @@
 
 #include "data/link_block.h"
 #include "data/link_ipc_win32.h"
-#include "tools/engine_sim/serve_mapping_win32.h"
-#include "tools/engine_sim/sim_values.h"
+#include "tools/engine_sim/serve/serve_mapping_win32.h"
+#include "tools/engine_sim/serve/sim_values.h"
 
 namespace panel {
 namespace {

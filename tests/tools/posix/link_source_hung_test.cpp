@@ -13,8 +13,8 @@
 #include "data/sim_offsets.h"
 #include "data/unix_socket.h"
 #include "tests/support/engine_sim_process.h"
-#include "tools/engine_sim/link_source.h"
-#include "tools/engine_sim/sim_values.h"
+#include "tools/engine_sim/serve/sim_values.h"
+#include "tools/engine_sim/sources/link_source.h"
 
 namespace engine_sim {
 namespace {
