@@ -11,13 +11,16 @@ The source is X-Plane, played by this script over X-Plane's UDP interface
 (engine-sim --source xplane), so that the moment of the change is known.
 With --delay-ms D the whole run repeats inside a network namespace of its own
 whose loopback delays every packet by D ms (tc netem), as a tablet on Wi-Fi
-sees; where the kernel has no netem that part is skipped with the reason.
+sees; where the kernel has no netem, the pages and the native panel reach
+engine-sim through a relay of this script's that holds every chunk D ms each
+way instead, and the report says which.
 
     page_bench.py --build FOLDER [--samples N] [--delay-ms D]
 """
 
 import argparse
 import os
+import queue
 import select
 import socket
 import statistics
@@ -99,7 +102,10 @@ class Relay:
         while True:
             readable = select.select([panel, server], [], [])[0]
             for s in readable:
-                data = s.recv(65536)
+                try:
+                    data = s.recv(65536)
+                except OSError:
+                    return
                 if not data:
                     return
                 (server if s is panel else panel).sendall(data)
@@ -115,6 +121,56 @@ class Relay:
                     for reply in replies:
                         if asked.pop(0):
                             self.replies.append((now, reply.decode()))
+
+
+class DelayedLoopback:
+    """Listens on a port of its own and passes each connection's bytes to and
+    from target_port, every chunk held delay seconds in either direction: the
+    delay netem would give, where the kernel has no netem."""
+
+    def __init__(self, target_port, delay):
+        self.target_port, self.delay = target_port, delay
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(PAGES + 8)
+        self.port = self.listener.getsockname()[1]
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            near, _ = self.listener.accept()
+            far = socket.create_connection(("127.0.0.1", self.target_port))
+            for s in (near, far):
+                s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            self.pipe(near, far)
+            self.pipe(far, near)
+
+    def pipe(self, source, sink):
+        held = queue.Queue()
+
+        def read():
+            data = b"-"
+            while data:
+                try:
+                    data = source.recv(65536)
+                except OSError:
+                    data = b""
+                held.put((time.monotonic() + self.delay, data))
+
+        def write():
+            while True:
+                due, data = held.get()
+                time.sleep(max(0.0, due - time.monotonic()))
+                try:
+                    if not data:
+                        sink.shutdown(socket.SHUT_WR)
+                        return
+                    sink.sendall(data)
+                except OSError:
+                    return
+
+        threading.Thread(target=read, daemon=True).start()
+        threading.Thread(target=write, daemon=True).start()
 
 
 def percentiles(samples):
@@ -134,7 +190,7 @@ def page_socket(port):
     return client
 
 
-def measure(build, samples, label):
+def measure(build, samples, label, delay=0.0):
     folder = tempfile.mkdtemp(prefix="page-bench-")
     xplane = XPlane()
     sim = EngineSim(os.path.join(build, "tools", "engine-sim"), folder, False, f"page-bench-{os.getpid()}",
@@ -143,6 +199,8 @@ def measure(build, samples, label):
     panel = None
     try:
         web_port, tcp_port = first_port(sim, "web port"), first_port(sim, "tcp port")
+        if delay:
+            web_port, tcp_port = DelayedLoopback(web_port, delay).port, DelayedLoopback(tcp_port, delay).port
         relay = Relay(tcp_port)
         settings = f"[LAN]\r\nUSELAN=Y\r\nZANTOSERVER=127.0.0.1\r\nZANTOPORT={relay.port}\r\n".encode() + \
             e2e.settings_text(60, 60, 400, 800, "N").encode()
@@ -246,7 +304,7 @@ def in_delayed_namespace(args):
     setup = f"ip link set lo up && tc qdisc add dev lo root netem delay {args.delay_ms}ms"
     probe = subprocess.run(["unshare", "-n", "sh", "-c", setup], capture_output=True, text=True)
     if probe.returncode != 0:
-        print(f"== {args.delay_ms} ms each way: skipped, no delayed loopback here: {probe.stderr.strip()}")
+        print(f"== no delayed loopback here ({probe.stderr.strip()}): a delaying relay instead")
         return False
     command = [sys.executable, os.path.abspath(__file__), "--build", args.build, "--samples", str(args.samples),
                "--inside-delay", str(args.delay_ms)]
@@ -265,8 +323,8 @@ def main():
         measure(args.build, args.samples, f"{args.inside_delay} ms each way on the loopback")
         return 0
     measure(args.build, args.samples, "loopback")
-    if args.delay_ms:
-        in_delayed_namespace(args)
+    if args.delay_ms and not in_delayed_namespace(args):
+        measure(args.build, args.samples, f"{args.delay_ms} ms each way through the relay", args.delay_ms / 1000)
     return 0
 
 
