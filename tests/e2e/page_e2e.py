@@ -279,8 +279,31 @@ def case_zeros_when_silent(panel, sim_program, folder, wine, assets, shots, host
         sim.stop()
 
 
+def case_installable(panel, sim_program, folder, wine, assets, shots, host_build):
+    """The browser takes the page as an app for the home screen: its manifest
+    read without errors, full screen, nothing Chromium's install check finds
+    missing (it fetches the icons and wants one of at least 144 pixels)."""
+    sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
+    try:
+        with Chromium(*PANEL) as browser:
+            page_ready(browser, sim.port)
+            found = browser.call("Page.getAppManifest")
+            expect(found["errors"] == [], "the manifest read without errors", [], found["errors"])
+            manifest = found.get("manifest", {})
+            expect(manifest.get("display") == "kFullscreen", "the app opens full screen", "kFullscreen",
+                   manifest.get("display"))
+            expect(manifest.get("startUrl") == f"http://127.0.0.1:{sim.port}/", "the app starts at the page",
+                   f"http://127.0.0.1:{sim.port}/", manifest.get("startUrl"))
+            errors = browser.call("Page.getInstallabilityErrors")["installabilityErrors"]
+            expect(errors == [], "nothing keeps the page from the home screen", [], errors)
+            expect_no_problems(browser)
+    finally:
+        sim.stop()
+
+
 CASES = {"matches_native": case_matches_native, "follows_engine_sim": case_follows_engine_sim,
-         "ignores_other_messages": case_ignores_other_messages, "zeros_when_silent": case_zeros_when_silent}
+         "ignores_other_messages": case_ignores_other_messages, "zeros_when_silent": case_zeros_when_silent,
+         "installable": case_installable}
 
 
 if __name__ == "__main__":
