@@ -279,13 +279,16 @@ def case_zeros_when_silent(panel, sim_program, folder, wine, assets, shots, host
         sim.stop()
 
 
-def case_installable(panel, sim_program, folder, wine, assets, shots, host_build):
+def case_tablet_app(panel, sim_program, folder, wine, assets, shots, host_build):
     """The browser takes the page as an app for the home screen: its manifest
     read without errors, full screen, nothing Chromium's install check finds
-    missing (it fetches the icons and wants one of at least 144 pixels)."""
+    missing (it fetches the icons and wants one of at least 144 pixels). A
+    tap on the panel makes it full screen: the drawing code's GL layer takes
+    the touches, so no click follows them."""
     sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
     try:
         with Chromium(*PANEL) as browser:
+            browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
             page_ready(browser, sim.port)
             found = browser.call("Page.getAppManifest")
             expect(found["errors"] == [], "the manifest read without errors", [], found["errors"])
@@ -296,6 +299,12 @@ def case_installable(panel, sim_program, folder, wine, assets, shots, host_build
                    f"http://127.0.0.1:{sim.port}/", manifest.get("startUrl"))
             errors = browser.call("Page.getInstallabilityErrors")["installabilityErrors"]
             expect(errors == [], "nothing keeps the page from the home screen", [], errors)
+
+            expect(browser.evaluate("document.fullscreenElement === null"), "not full screen before a tap")
+            browser.call("Input.dispatchTouchEvent", {"type": "touchStart",
+                                                      "touchPoints": [{"x": PANEL[0] / 2, "y": PANEL[1] / 2}]})
+            browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            wait_for("full screen after a tap", lambda: browser.evaluate("document.fullscreenElement !== null"), 5)
             expect_no_problems(browser)
     finally:
         sim.stop()
@@ -303,7 +312,7 @@ def case_installable(panel, sim_program, folder, wine, assets, shots, host_build
 
 CASES = {"matches_native": case_matches_native, "follows_engine_sim": case_follows_engine_sim,
          "ignores_other_messages": case_ignores_other_messages, "zeros_when_silent": case_zeros_when_silent,
-         "installable": case_installable}
+         "tablet_app": case_tablet_app}
 
 
 if __name__ == "__main__":
