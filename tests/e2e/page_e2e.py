@@ -279,16 +279,27 @@ def case_zeros_when_silent(panel, sim_program, folder, wine, assets, shots, host
         sim.stop()
 
 
+# Keeps each wake lock the page is given, to see whether it holds one.
+WAKE_LOCK_WATCH = """
+window.wakeLocks = [];
+const askForLock = navigator.wakeLock.request.bind(navigator.wakeLock);
+navigator.wakeLock.request = type => askForLock(type).then(lock => (wakeLocks.push(lock), lock));
+"""
+
+
 def case_tablet_app(panel, sim_program, folder, wine, assets, shots, host_build):
     """The browser takes the page as an app for the home screen: its manifest
     read without errors, full screen, nothing Chromium's install check finds
     missing (it fetches the icons and wants one of at least 144 pixels). A
     tap on the panel makes it full screen: the drawing code's GL layer takes
-    the touches, so no click follows them."""
+    the touches, so no click follows them. While shown the page holds a
+    screen wake lock; hidden behind another tab it loses it (the browser's
+    doing) and shown again it takes a new one."""
     sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
     try:
         with Chromium(*PANEL) as browser:
             browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+            browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": WAKE_LOCK_WATCH})
             page_ready(browser, sim.port)
             found = browser.call("Page.getAppManifest")
             expect(found["errors"] == [], "the manifest read without errors", [], found["errors"])
@@ -305,6 +316,15 @@ def case_tablet_app(panel, sim_program, folder, wine, assets, shots, host_build)
                                                       "touchPoints": [{"x": PANEL[0] / 2, "y": PANEL[1] / 2}]})
             browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
             wait_for("full screen after a tap", lambda: browser.evaluate("document.fullscreenElement !== null"), 5)
+
+            held = "wakeLocks.filter(lock => !lock.released).length"
+            wait_for("a wake lock while shown", lambda: browser.evaluate(held) == 1, 5)
+            tab = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+            wait_for("the lock released while hidden", lambda: browser.evaluate(
+                f"document.visibilityState === 'hidden' && {held} === 0"), 5)
+            browser.call("Target.closeTarget", {"targetId": tab})
+            wait_for("a new lock once shown again", lambda: browser.evaluate(
+                f"document.visibilityState === 'visible' && {held} === 1 && wakeLocks.length === 2"), 5)
             expect_no_problems(browser)
     finally:
         sim.stop()
