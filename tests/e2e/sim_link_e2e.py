@@ -18,6 +18,11 @@ import time
 import panel_e2e as e2e
 from panel_e2e import Failure, expect, wait_for
 
+# Wine's loader ends a process whose DLLs fail to initialize before any of its
+# own code runs, with status c0000142 (exit code 66, its low byte). Seen in CI
+# once, as five Wine programs started at once: Wine's fault, not engine-sim's.
+WINE_DLL_INIT_FAILED = "failed, status c0000142"
+
 # Distinct values, far from zero on every dial.
 FIXED = "Torque1=0.853,Torque2=0.5,PropRPM1=0.95,PropRPM2=0.7,ITT1=2000,ITT2=1500," \
         "NH1=96.5,NL1=80,NH2=70,NL2=60"
@@ -186,8 +191,13 @@ def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets, shots)
     expect(help_run.returncode == 0, "exit code of --help", 0, help_run.returncode)
     expect("Usage: engine-sim" in help_run.stdout, "usage text", "Usage: engine-sim ...", help_run.stdout[:80])
     bads = (["--speed", "0"], ["--fixed", "Torque3=1"], ["--bogus"], ["--speed"], ["--records", "64"])
-    for bad, (code, _, err) in zip(bads, run_at_once([command + bad for bad in bads], env, 60)):
-        expect(code == 2, f"exit code for {bad}", 2, code)
+    # The loader's errors tell a start Wine failed from engine-sim's own exit.
+    bad_env = dict(env, WINEDEBUG="-all,err+module")
+    for bad, (code, _, err) in zip(bads, run_at_once([command + bad for bad in bads], bad_env, 60)):
+        if wine and WINE_DLL_INIT_FAILED in err:
+            print(f"Wine did not start engine-sim {' '.join(bad)} ({err.strip()}): once more")
+            code, _, err = run_at_once([command + bad], bad_env, 60)[0]
+        expect(code == 2, f"exit code for {bad}", 2, f"{code}, standard error: {err!r}")
         expect("engine-sim:" in err and "--help" in err, f"message for {bad}", "engine-sim: ...", err)
 
     first = EngineSim(sim_program, folder, wine, link, [])
