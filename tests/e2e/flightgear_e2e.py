@@ -17,7 +17,7 @@ import time
 
 import panel_e2e as e2e
 from panel_e2e import expect, wait_for
-from sim_link_e2e import EngineSim, client_pixels, run_at_once, run_cases
+from sim_link_e2e import EngineSim, client_pixels, run_cases, run_options
 
 RECORDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "flightgear-recording.txt")
 # engine-sim's defaults, the figures of our test aircraft.
@@ -196,8 +196,8 @@ def case_flightgear_cli(panel_program, sim_program, folder, wine, assets, shots)
             ["--source", "flightgear:5500"], ["--max-prop-rpm", "0", "--source", "flightgear"],
             ["--rated-torque", "-5", "--source", "flightgear"], ["--max-prop-rpm", "1200"],
             ["--source", "flightgear", "--fixed", "NH1=5"])
-    for bad, (code, _, err) in zip(bads, run_at_once([command + bad for bad in bads], env, 60)):
-        expect(code == 2, f"exit code for {bad}", 2, code)
+    for bad, (code, _, err) in zip(bads, run_options(command, bads, env, wine)):
+        expect(code == 2, f"exit code for {bad}", 2, f"{code}, standard error: {err!r}")
         expect("engine-sim:" in err, f"message for {bad}", "engine-sim: ...", err)
 
     link = env["ENGINE_PANEL_LINK"]

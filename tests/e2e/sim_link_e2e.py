@@ -182,6 +182,19 @@ def run_at_once(commands, env, timeout):
     return results
 
 
+def run_options(command, option_lists, env, wine):
+    """Runs command with each of option_lists at once; (exit code, stdout,
+    stderr) of each, in order. A run Wine failed to start is run once more."""
+    # The loader's errors tell a start Wine failed from the program's own exit.
+    env = dict(env, WINEDEBUG="-all,err+module") if wine else env
+    results = run_at_once([command + options for options in option_lists], env, 60)
+    for i, (options, (_, _, err)) in enumerate(zip(option_lists, results)):
+        if wine and WINE_DLL_INIT_FAILED in err:
+            print(f"Wine did not start {' '.join(options)} ({err.strip()}): once more")
+            results[i] = run_at_once([command + options], env, 60)[0]
+    return results
+
+
 def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets, shots):
     """--help, bad arguments, a second server on the same link, and a stop."""
     link = f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}"
@@ -191,12 +204,7 @@ def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets, shots)
     expect(help_run.returncode == 0, "exit code of --help", 0, help_run.returncode)
     expect("Usage: engine-sim" in help_run.stdout, "usage text", "Usage: engine-sim ...", help_run.stdout[:80])
     bads = (["--speed", "0"], ["--fixed", "Torque3=1"], ["--bogus"], ["--speed"], ["--records", "64"])
-    # The loader's errors tell a start Wine failed from engine-sim's own exit.
-    bad_env = dict(env, WINEDEBUG="-all,err+module")
-    for bad, (code, _, err) in zip(bads, run_at_once([command + bad for bad in bads], bad_env, 60)):
-        if wine and WINE_DLL_INIT_FAILED in err:
-            print(f"Wine did not start engine-sim {' '.join(bad)} ({err.strip()}): once more")
-            code, _, err = run_at_once([command + bad], bad_env, 60)[0]
+    for bad, (code, _, err) in zip(bads, run_options(command, bads, env, wine)):
         expect(code == 2, f"exit code for {bad}", 2, f"{code}, standard error: {err!r}")
         expect("engine-sim:" in err and "--help" in err, f"message for {bad}", "engine-sim: ...", err)
 
