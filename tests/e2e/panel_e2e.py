@@ -790,8 +790,18 @@ def case_managed_read_only(program, folder, wine, assets):
         xdotool("windowmove", window[0], "230", "170")
         box = wait_for(f'a box captioned "{ERROR_CAPTION}"', lambda: shown_window(ERROR_CAPTION), 10)
         wait_for("the box with the keyboard focus", lambda: focused_window() == int(box[0], 16), 5)
-        xdotool("key", "Return")  # to whichever window has the focus
-        expect(wait_until_gone(box[0], 5), "the box closed by Return")
+        # Wine takes the focus from X's FocusIn a moment later, and a Return
+        # before that is lost (seen in some runs of the Windows tests): a
+        # second press closes it, as a user's would. A box that never takes
+        # the keyboard stays whatever is pressed.
+        presses = 0
+        for presses in range(1, 4):
+            xdotool("key", "Return")  # to whichever window has the focus
+            if wait_until_gone(box[0], 2):
+                break
+        expect(wait_until_gone(box[0], 1), "the box closed by Return", "closed", f"shown after {presses} presses")
+        if presses > 1:
+            print(f"the box closed at Return number {presses}")
         code = panel.wait_exit(10)
         expect(code == 1, "exit code after the error report", 1, code)
         settings_unchanged(folder, content, "the read-only file")
