@@ -794,12 +794,12 @@ def case_managed_read_only(program, folder, wine, assets):
         # before that is lost (seen in some runs of the Windows tests): a
         # second press closes it, as a user's would. A box that never takes
         # the keyboard stays whatever is pressed.
-        presses = 0
         for presses in range(1, 4):
             xdotool("key", "Return")  # to whichever window has the focus
-            if wait_until_gone(box[0], 2):
+            closed = wait_until_gone(box[0], 2)
+            if closed:
                 break
-        expect(wait_until_gone(box[0], 1), "the box closed by Return", "closed", f"shown after {presses} presses")
+        expect(closed, "the box closed by Return", "closed", f"shown after {presses} presses")
         if presses > 1:
             print(f"the box closed at Return number {presses}")
         code = panel.wait_exit(10)
