@@ -3,10 +3,13 @@
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# iproute2 and procps for the tests: the network-namespace cases' ip and tc,
+# and the ps that reports what a program that hangs waits in.
 native_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libgl1-mesa-dev
-  libgl1-mesa-dri libglu1-mesa-dev libgtest-dev libbenchmark-dev libstb-dev libcairo2-dev
+  libgl1-mesa-dri libglu1-mesa-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libcairo2-dev
   libfreetype-dev fonts-dejavu-core xvfb xauth xdotool x11-utils xfonts-base imagemagick python3
-  locales libx11-6 libxtst6 libx11-dev libxtst-dev openbox lintian emscripten libboost-dev)
+  locales libx11-6 libxtst6 libx11-dev libxtst-dev openbox lintian emscripten libboost-dev
+  iproute2 procps)
 # The web page's tests and the demo's screenshot of it: headless Chromium.
 browser_packages=(chromium)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
@@ -44,14 +47,19 @@ ensure_arm64_packages() {
   ensure_packages "${arm64_packages[@]}"
 }
 
-# Compiles a locale when the system does not have it yet (the comma-separator
-# tests need one whose decimal separator is a comma).
+# Makes a locale the way Debian keeps it (the comma-separator tests need one
+# whose decimal separator is a comma): its line in /etc/locale.gen, then
+# locale-gen. Every install or upgrade of Debian's locales package rebuilds
+# the locales from that file, so one made otherwise is lost at the next one;
+# call this after the last install.
 ensure_locale() {
   local name=$1
-  locale -a 2>/dev/null | grep -qix "$(echo "$name" | sed 's/UTF-8/utf8/')" && return 0
+  local line="$name ${name##*.}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo localedef -i "${name%%.*}" -f UTF-8 "$name"
+  grep -qxF "$line" /etc/locale.gen 2>/dev/null || echo "$line" | $sudo tee -a /etc/locale.gen >/dev/null
+  locale -a 2>/dev/null | grep -qix "${name/UTF-8/utf8}" && return 0
+  $sudo locale-gen
 }
 
 # Configures and builds FOLDER (in the repository) as BUILD_TYPE. With a

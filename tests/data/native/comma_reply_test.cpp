@@ -8,6 +8,7 @@
 
 #include "runtime/exceptions.h"
 #include "tests/data/net_query_fixture.h"
+#include "tests/support/comma_locale.h"
 
 namespace panel::test {
 namespace {
@@ -16,7 +17,8 @@ class CommaReplyTest : public NetQueryTest {
  protected:
   void SetUp() override {
     NetQueryTest::SetUp();
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    ASSERT_TRUE(LocaleInstalled(kCommaLocale));
+    setenv("LC_ALL", kCommaLocale, 1);
   }
   void TearDown() override {
     unsetenv("LC_ALL");
@@ -37,7 +39,7 @@ TEST_F(CommaReplyTest, ACommaConvertsAndAFullStopIsAConversionError) {
 }
 
 TEST_F(CommaReplyTest, EngineSimAnswersWithTheSeparatorOfItsLocale) {
-  EngineSimServer sim({"--fixed", "Torque1=0.853"}, {{"LC_ALL", "de_DE.UTF-8"}});
+  EngineSimServer sim({"--fixed", "Torque1=0.853"}, {{"LC_ALL", kCommaLocale}});
   ConnectNetClient(sim.Port());
   EXPECT_EQ(QueryRemoteValue(8232, "8"), 0.853);
   unsetenv("LC_ALL");

@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/comma_locale.h"
 #include "win32_api.h"
 
 namespace {
+
+using panel::test::kCommaLocale;
+using panel::test::LocaleInstalled;
 
 class ScopedLcAll {
  public:
@@ -32,11 +36,12 @@ std::string Separator() {
 }
 
 TEST(UserLocale, DecimalSeparatorFollowsTheEnvironment) {
+  ASSERT_TRUE(LocaleInstalled(kCommaLocale));
   const struct {
     const char* lcAll;
     const char* separator;
   } cases[] = {
-      {"de_DE.UTF-8", ","},
+      {kCommaLocale, ","},
       {"C", "."},
       {"C.UTF-8", "."},
       {"xx_NOWHERE.UTF-8", "."},  // no such locale installed
@@ -49,7 +54,7 @@ TEST(UserLocale, DecimalSeparatorFollowsTheEnvironment) {
 }
 
 TEST(UserLocale, SizeQueryAndUnknownType) {
-  ScopedLcAll scoped("de_DE.UTF-8");
+  ScopedLcAll scoped(kCommaLocale);
   EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, nullptr, 0), 2);
   char one[1] = {};
   EXPECT_EQ(GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, one, 1), 0) << "too small a buffer";

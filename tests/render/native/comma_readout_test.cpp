@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "tests/render/frame_fixture.h"
+#include "tests/support/comma_locale.h"
 
 namespace panel::test {
 namespace {
@@ -13,8 +14,9 @@ namespace {
 using CommaReadoutTest = FrameFixture;
 
 TEST_F(CommaReadoutTest, ReadoutsUseTheCommaOfTheUserLocale) {
+  ASSERT_TRUE(LocaleInstalled(kCommaLocale));
   ASSERT_NO_FATAL_FAILURE(OpenWith({.glyphs = true}));
-  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  setenv("LC_ALL", kCommaLocale, 1);
   ExpectedReadouts expected = ZeroReadouts(',');
   expected[0] = {"85,3", -3.02f, 4.98f};
   expected[3] = {"100,0", 1.32f, 0.55f};
