@@ -6,7 +6,7 @@ the half-open case in a network namespace of its own.
 
     data_server_e2e.py [--wine] --engine-sim PROGRAM CASE
 
-Exit status 0 passed, 1 failed, 77 skipped (the reason printed).
+Exit status 0 passed, 1 failed or could not run here (the reason printed).
 """
 
 import argparse
@@ -33,8 +33,9 @@ class Failure(Exception):
     pass
 
 
-class Skip(Exception):
-    pass
+class CannotRun(Exception):
+    """What this machine lacks for a case: a failure too, never a skip, so that
+    a case the test command cannot run is never taken for one that passed."""
 
 
 def expect(condition, what, expected, actual):
@@ -251,15 +252,15 @@ def quiet_connections(program, wine):
 
 def in_own_network():
     """Runs the rest of this process in a network namespace of its own with
-    the loopback up, or raises Skip with the reason."""
+    the loopback up, or raises CannotRun with the reason."""
     if os.environ.get("DATA_SERVER_E2E_NETNS") == "1":
         return
     for tool in ("unshare", "ip", "tc"):
         if not shutil.which(tool):
-            raise Skip(f"{tool} is not installed")
+            raise CannotRun(f"{tool} is not installed")
     probe = subprocess.run(["unshare", "-n", "true"], capture_output=True, text=True)
     if probe.returncode != 0:
-        raise Skip(f"no network namespace of the test's own: {probe.stderr.strip()}")
+        raise CannotRun(f"no network namespace of the test's own: {probe.stderr.strip()}")
     env = dict(os.environ, DATA_SERVER_E2E_NETNS="1")
     result = subprocess.run(["unshare", "-n", sys.executable] + sys.argv, env=env)
     sys.exit(result.returncode)
@@ -298,7 +299,7 @@ def half_open(program, wine):
     """A client whose packets stop arriving after it connected (a panel PC
     that lost power or its network): its connection is gone within 30 s."""
     if wine:
-        raise Skip("the namespace case runs natively")
+        raise CannotRun("the namespace case runs natively")
     in_own_network()
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     sim = None
@@ -310,7 +311,7 @@ def half_open(program, wine):
                         ["ip", "addr", "add", "10.26.0.1/24", "dev", "va"], ["ip", "link", "set", "va", "up"]):
             made = subprocess.run(command, capture_output=True, text=True)
             if made.returncode != 0:
-                raise Skip(f"cannot join two namespaces ({' '.join(command)}): {made.stderr.strip()}")
+                raise CannotRun(f"cannot join two namespaces ({' '.join(command)}): {made.stderr.strip()}")
         sim = EngineSim(program, wine, ["--tcp", "0", "--listen", "10.26.0.1"])
         port = sim.port()
         client.stdin.write(f"{port}\n")
@@ -464,9 +465,9 @@ def link_clients(program, wine):
     its limit is closed at once, and with its descriptors used up it waits
     instead of spinning on the listener."""
     if wine:
-        raise Skip("the Linux link server's case runs natively")
+        raise CannotRun("the Linux link server's case runs natively")
     if not shutil.which("prlimit"):
-        raise Skip("prlimit is not installed")
+        raise CannotRun("prlimit is not installed")
     rows = [
         # (engine-sim's descriptor limit, clients, what the last one gets)
         (1024, 257, "closed"),   # the server's limit is 256
@@ -530,9 +531,9 @@ def main():
         return 0
     try:
         CASES[args.case](os.path.abspath(args.engine_sim), args.wine)
-    except Skip as reason:
-        print(f"{args.case}: skipped: {reason}")
-        return 77
+    except CannotRun as reason:
+        print(f"{args.case}: FAILED: cannot run here: {reason}")
+        return 1
     except Failure as failure:
         print(f"{args.case}: FAILED: {failure}")
         return 1

@@ -43,8 +43,8 @@ class Failure(Exception):
     pass
 
 
-class Skip(Exception):
-    pass
+class CannotRun(Exception):
+    """What this machine lacks for a case: a failure too, never a skip."""
 
 
 def expect(condition, what, expected=None, actual=None):
@@ -437,7 +437,7 @@ def read_only(path, wine):
         # immutable file is read-only for root too.
         immutable = subprocess.run(["chattr", "+i", path], capture_output=True).returncode == 0
         if not immutable:
-            raise Skip("no read-only file for root here (chattr +i refused)")
+            raise CannotRun("no read-only file for root here (chattr +i refused)")
     try:
         yield
     finally:
@@ -916,9 +916,9 @@ def main():
             CASES[args.case](program, folder, args.wine)
         print(f"{args.case}: passed")
         return 0
-    except Skip as skip:
-        print(f"{args.case}: skipped: {skip}")
-        return 77
+    except CannotRun as reason:
+        print(f"{args.case}: FAILED: cannot run here: {reason}")
+        return 1
     except (Failure, RuntimeError) as failure:
         print(f"{args.case}: FAILED: {failure}")
         for name, what in [("output.log", "program output"), ("manager.log", "window manager output")]:

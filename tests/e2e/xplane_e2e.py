@@ -269,9 +269,9 @@ def case_multicast_beacon(panel_program, sim_program, stand_in_program, folder, 
     setup = "ip link set lo up && ip link set lo multicast on && ip route add 239.0.0.0/8 dev lo"
     probe = subprocess.run(unshare + ["sh", "-c", setup], capture_output=True, timeout=30)
     if probe.returncode != 0:
-        print(f"SKIPPED: cannot make a network namespace with multicast on its loopback: "
+        print(f"FAILED: cannot run here: no network namespace with multicast on its loopback: "
               f"{probe.stderr.decode(errors='replace').strip()}")
-        sys.exit(77)
+        sys.exit(1)
     if wine:
         os.environ.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
         subprocess.run(["wineserver", "-k"], capture_output=True, timeout=60)
@@ -279,8 +279,6 @@ def case_multicast_beacon(panel_program, sim_program, stand_in_program, folder, 
     inner = subprocess.run(unshare + ["sh", "-c", f'{setup} && exec "$0" "$@"', sys.executable,
                                       os.path.abspath(__file__), "--in-namespace", sim_program, stand_in_program,
                                       folder, "wine" if wine else "native"], timeout=120)
-    if inner.returncode == 77:
-        sys.exit(77)
     expect(inner.returncode == 0, "the case inside the namespace passes", 0, inner.returncode)
 
 
@@ -308,8 +306,9 @@ def in_namespace(sim_program, stand_in_program, folder, host):
     wine = host == "wine"
     missing = multicast_missing()
     if missing is not None:
-        print(f"SKIPPED: a datagram to 239.255.1.1 does not come back on this namespace's loopback ({missing})")
-        sys.exit(77)
+        print(f"FAILED: cannot run here: a datagram to 239.255.1.1 does not come back on this namespace's "
+              f"loopback ({missing})")
+        sys.exit(1)
     for name in ("ENGINE_SIM_XPLANE_PORT", "ENGINE_SIM_XPLANE_BEACON_PORT"):
         os.environ.pop(name, None)
     stand_in = StandIn(stand_in_program, folder, extra=["--beacon-to", "239.255.1.1:49707"])
