@@ -11,20 +11,27 @@ class BrowserError(Exception):
     pass
 
 
-def fit_page(set_window, page_size, width, height, tries=4):
+def fit_page(set_window, page_size, width, height, frame, tries=4):
     """Sizes a window (set_window(width, height), its outer size) so that its
     page (page_size(): [width, height] in CSS pixels) is width x height, or
     as near as the browser lets it: some keep a smallest width, cog its own
-    size. Returns the page's size."""
-    outer = [width, height]
+    size. frame is what the window adds to the page in each direction, as
+    far as known ([0, 0] at first), kept up to date for the next call: a
+    known frame saves a resize or two, each waiting for the window manager.
+    Returns the page's size."""
+    wanted = [width, height]
+    outer = [wanted[i] + frame[i] for i in range(2)]
     last = None
     for _ in range(tries):
         set_window(*outer)
         size = page_size()
-        if size in ([width, height], last):
+        for i in range(2):
+            if size[i] == wanted[i]:
+                frame[i] = outer[i] - size[i]
+        if size in (wanted, last):
             return size
         last = size
-        outer = [max(1, outer[0] + width - size[0]), max(1, outer[1] + height - size[1])]
+        outer = [max(1, outer[i] + wanted[i] - size[i]) for i in range(2)]
     return last
 
 

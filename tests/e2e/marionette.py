@@ -82,6 +82,7 @@ class Firefox(BrowserProcess):
     def __init__(self, width, height):
         self.start("page-firefox-", "firefox.log", self._command)
         self.sock = None
+        self.frame = [0, 0]
         self.buffer = b""
         self.next_id = 0
         try:
@@ -158,7 +159,7 @@ class Firefox(BrowserProcess):
         """Makes the page width x height CSS pixels, or as near as Firefox
         lets it (500 wide at least); returns the page's size."""
         return fit_page(lambda w, h: self.call("WebDriver:SetWindowRect", {"width": w, "height": h}),
-                        lambda: self.evaluate("[innerWidth, innerHeight]"), width, height)
+                        lambda: self.evaluate("[innerWidth, innerHeight]"), width, height, self.frame)
 
     def screenshot(self):
         """The page as PNG bytes."""

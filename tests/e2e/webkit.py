@@ -46,6 +46,7 @@ class WebKit(BrowserProcess):
         self.port = free_port()
         self.start("page-webkit-", "driver.log", lambda folder: [driver, f"--port={self.port}", "--host=local"])
         self.session = None
+        self.frame = [0, 0]
         try:
             deadline = time.monotonic() + START_LIMIT
             while self.session is None:
@@ -94,7 +95,7 @@ class WebKit(BrowserProcess):
         if not self.resizable:
             return page_size()
         return fit_page(lambda w, h: self.call("POST", "/window/rect", {"width": w, "height": h}), page_size,
-                        width, height)
+                        width, height, self.frame)
 
     def screenshot(self):
         """The page as PNG bytes."""
