@@ -142,6 +142,7 @@ std::int32_t InitRendering() {
   }
   if (const int status = LoadTextures(); status != 0) return status;
   SetDrawingState();
+  SetPerspectiveHint();
   return 0;
 }
 

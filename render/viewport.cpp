@@ -21,7 +21,6 @@ void SetDrawingState() {
   glClearDepth(1.0);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 }
 
 }  // namespace panel

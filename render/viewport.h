@@ -15,4 +15,9 @@ void ResizeViewport(std::int32_t width, std::int32_t height);
 // black clear colour, depth test (less or equal). Needs the context current.
 void SetDrawingState();
 
+// Asks desktop GL for its best perspective correction; once per context,
+// after SetDrawingState. Not in the web page's build: WebGL has no such hint
+// and refuses it.
+void SetPerspectiveHint();
+
 }  // namespace panel

@@ -10,8 +10,10 @@ native_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev 
   libfreetype-dev fonts-dejavu-core xvfb xauth xdotool x11-utils xfonts-base imagemagick python3
   locales libx11-6 libxtst6 libx11-dev libxtst-dev openbox lintian emscripten libboost-dev
   iproute2 procps)
-# The web page's tests and the demo's screenshot of it: headless Chromium.
-browser_packages=(chromium)
+# The web page's tests and the demo's screenshot of it: headless Chromium;
+# the page's tests also in Firefox and WebKitGTK's MiniBrowser, each through
+# its own automation (MiniBrowser through WebKitWebDriver).
+browser_packages=(chromium firefox-esr webkit2gtk-driver)
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   googletest wine wine64 e2fsprogs)
 # The arm64 cross build (Raspberry Pi OS 64-bit), its libraries from Debian's

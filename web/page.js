@@ -42,9 +42,10 @@
     const height = PANEL_HEIGHT * scale;
     canvas.style.width = width + "px";
     canvas.style.height = height + "px";
-    canvas.style.left = (window.innerWidth - width) / 2 + "px";
-    canvas.style.top = (window.innerHeight - height) / 2 + "px";
     const ratio = window.devicePixelRatio || 1;
+    // On whole screen pixels: the panel's pixels then fall on the screen's.
+    canvas.style.left = Math.round((window.innerWidth - width) / 2 * ratio) / ratio + "px";
+    canvas.style.top = Math.round((window.innerHeight - height) / 2 * ratio) / ratio + "px";
     const pixelsWide = Math.max(1, Math.round(width * ratio));
     const pixelsHigh = Math.max(1, Math.round(height * ratio));
     if (canvas.width !== pixelsWide || canvas.height !== pixelsHigh) {
@@ -127,7 +128,17 @@
     if (!document.fullscreenElement && element.requestFullscreen) element.requestFullscreen().catch(() => {});
   }
 
+  // Says so on the page instead of leaving it black.
+  function showCannotDraw() {
+    canvas.hidden = true;
+    document.getElementById("cannot-draw").hidden = false;
+  }
+
   function start() {
+    if (!Module._PageCanDraw()) {
+      showCannotDraw();
+      return;
+    }
     fitToWindow();
     window.addEventListener("resize", fitToWindow);
     document.addEventListener("visibilitychange", keepScreenAwake);

@@ -20,6 +20,8 @@ static_assert(std::is_standard_layout_v<panel::EngineReadings> &&
               sizeof(panel::EngineReadings) == 10 * sizeof(double));
 
 panel::EngineReadings Readings;
+// Whether the browser gave the page a WebGL context to draw with.
+bool CanDraw = false;
 
 // The one thing of GL 1.1 the drawing code uses that the emulation passes to
 // WebGL unchanged and WebGL refuses: a texture's internal format given as its
@@ -42,6 +44,10 @@ constexpr int kPanelHeight = 800;
 
 extern "C" {
 
+// False when the browser has no WebGL (missing, or turned off): then nothing
+// else here may be called.
+EMSCRIPTEN_KEEPALIVE bool PageCanDraw() { return CanDraw; }
+
 // The readings the next frame draws: ten doubles in EngineReadings' order.
 EMSCRIPTEN_KEEPALIVE panel::EngineReadings* PageReadings() { return &Readings; }
 
@@ -57,8 +63,10 @@ int main(int argc, char** argv) {
   // No alpha channel: the page shows the panel opaque, as a window does.
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutInitWindowSize(kPanelWidth, kPanelHeight);
-  // The emulation is set up only for a context made by GLUT.
-  glutCreateWindow("Engine panel");
+  // The emulation is set up only for a context made by GLUT; 0 when the
+  // browser makes none.
+  if (glutCreateWindow("Engine panel") == 0) return 0;
+  CanDraw = true;
   AcceptComponentCounts();
   panel::UploadTextures();
   panel::SetDrawingState();

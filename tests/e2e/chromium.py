@@ -13,26 +13,23 @@ spoken by the small client below.
 import base64
 import json
 import os
-import shutil
 import socket
 import struct
 import subprocess
-import tempfile
 import time
 import urllib.request
 
+from browser_common import BrowserError, BrowserProcess
+
 # No network of its own, no first-run pages, no updates; WebGL on SwiftShader.
-FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+# Chromium's sandbox refuses to start as root, and only then is it left out.
+FLAGS = ["--headless", *(["--no-sandbox"] if os.geteuid() == 0 else []), "--disable-gpu", "--disable-quic", "--no-first-run",
          "--disable-background-networking", "--disable-component-update", "--disable-sync",
          "--disable-default-apps", "--disable-extensions", "--mute-audio", "--hide-scrollbars",
          "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--remote-debugging-address=127.0.0.1",
          "--remote-debugging-port=0"]
 START_LIMIT = 30
 REPLY_LIMIT = 30
-
-
-class BrowserError(Exception):
-    pass
 
 
 class WebSocketClient:
@@ -110,34 +107,32 @@ class WebSocketClient:
         self.sock.close()
 
 
-class Chromium:
-    """A headless Chromium with one page of width x height CSS pixels."""
+class Chromium(BrowserProcess):
+    """A headless Chromium with one page of width x height CSS pixels;
+    flags are further command-line flags."""
 
-    def __init__(self, width, height):
+    def __init__(self, width, height, flags=()):
         self.width = width
         self.height = height
-        self.profile = tempfile.mkdtemp(prefix="page-chromium-")
-        self.log = open(os.path.join(self.profile, "chromium.log"), "wb")
-        self.process = subprocess.Popen(["chromium", *FLAGS, f"--user-data-dir={self.profile}",
-                                         f"--window-size={width},{height}", "about:blank"],
-                                        stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                        start_new_session=True)
+        self.start("page-chromium-", "chromium.log", lambda folder: [
+            "chromium", *FLAGS, *flags, f"--user-data-dir={folder}", f"--window-size={width},{height}",
+            "about:blank"])
         self.next_id = 0
         self.events = []
         self.socket = None
         try:
             self.socket = WebSocketClient(self._page_socket_url())
             self.call("Runtime.enable")
+            # The browser's own messages (WebGL's among them) come as log entries.
+            self.call("Log.enable")
             self.call("Page.enable")
-            # The page's CSS pixels are the screenshot's pixels, whatever the window's frame.
-            self.call("Emulation.setDeviceMetricsOverride",
-                      {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+            self.resize(width, height)
         except Exception:
             self.close()
             raise
 
     def _page_socket_url(self):
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        port_file = os.path.join(self.folder, "DevToolsActivePort")
         deadline = time.monotonic() + START_LIMIT
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -155,11 +150,6 @@ class Chromium:
                         return pages[0]["webSocketDebuggerUrl"]
             time.sleep(0.1)
         raise BrowserError(f"no DevTools page within {START_LIMIT} s: {self.output()[-2000:]}")
-
-    def output(self):
-        self.log.flush()
-        with open(os.path.join(self.profile, "chromium.log"), "rb") as f:
-            return f.read().decode("utf-8", "replace")
 
     def call(self, method, params=None):
         self.next_id += 1
@@ -185,39 +175,43 @@ class Chromium:
             raise BrowserError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
 
+    def resize(self, width, height):
+        """Makes the page width x height CSS pixels, the screenshot's pixels
+        whatever the window's frame; returns the page's size once laid out."""
+        self.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        deadline = time.monotonic() + REPLY_LIMIT
+        while (size := self.evaluate("[innerWidth, innerHeight]")) != [width, height]:
+            if time.monotonic() > deadline:
+                raise BrowserError(f"the page is {size}, not {width} x {height}")
+            time.sleep(0.05)
+        return size
+
     def screenshot(self):
         """The page as PNG bytes."""
         result = self.call("Page.captureScreenshot", {"format": "png"})
         return base64.b64decode(result["data"])
 
-    def problems(self):
-        """Console errors and exceptions the page has shown so far."""
+    def console(self):
+        """(level, text) of each message in the page's console so far:
+        exceptions as errors, the browser's own messages and the page's."""
+        self.evaluate("0")  # a round trip, which takes in the events sent before its answer
         found = []
         for event in self.events:
+            params = event["params"]
             if event["method"] == "Runtime.exceptionThrown":
-                found.append(str(event["params"]["exceptionDetails"].get("exception", {}).get("description")))
-            elif event["method"] == "Runtime.consoleAPICalled" and event["params"]["type"] == "error":
-                found.append(" ".join(str(a.get("value", a.get("description"))) for a in event["params"]["args"]))
+                found.append(("error", str(params["exceptionDetails"].get("exception", {}).get("description"))))
+            elif event["method"] == "Runtime.consoleAPICalled":
+                found.append((params["type"], " ".join(str(a.get("value", a.get("description")))
+                                                       for a in params["args"])))
+            elif event["method"] == "Log.entryAdded":
+                found.append((params["entry"]["level"], params["entry"]["text"]))
         return found
 
     def close(self):
         if self.socket is not None:
             self.socket.close()
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, 9)
-                self.process.wait(timeout=10)
-        self.log.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+        super().close()
 
 
 def png_to_rgb(png):

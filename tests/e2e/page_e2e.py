@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """End-to-end tests of the panel's web page: served by engine-sim --web
-(natively, or the Windows build under Wine) and shown by headless Chromium
-with WebGL on its software renderer, beside the native panel on the X display
-named by DISPLAY. Everything on 127.0.0.1, on ports the system picks.
+(natively, or the Windows build under Wine) and shown by a browser (ENGINE:
+headless Chromium, Firefox, WebKitGTK's MiniBrowser or WPE's cog, see
+browsers.py) with WebGL on a software renderer, beside the native panel on
+the X display named by DISPLAY. Everything on 127.0.0.1, on ports the system
+picks.
 
-    page_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM --host-build FOLDER [--shots FOLDER] PANEL CASE
+    page_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM --host-build FOLDER --engine ENGINE
+                [--shots FOLDER] PANEL CASE
 
 PANEL is the native panel and --host-build the native build, whose panel and
 engine-sim draw the reference pictures (for the Windows build too);
@@ -17,13 +20,15 @@ import sys
 import time
 
 import panel_e2e as e2e
+from browsers import open_browser, problems
 from chromium import Chromium, png_to_rgb
 from emulated_e2e import difference, host_picture
 from panel_e2e import expect, wait_for
 from sim_link_e2e import FIXED, EngineSim, run_cases
 
 # The page is drawn by the same code with the same pictures by another GL:
-# Chromium's WebGL on SwiftShader against Mesa's llvmpipe. The pictures are
+# Chromium's WebGL on SwiftShader (Firefox's and WebKit's on Mesa's llvmpipe
+# too, through their own paths) against Mesa's llvmpipe. The pictures are
 # 512 pixels wide and drawn at about 190 without mipmaps, so each screen pixel
 # blends 4 of the 7 or so texels under it, and the two place that sample a
 # fraction of a texel apart: on hard edges (needles, marks, glyphs) a channel
@@ -52,6 +57,7 @@ def crop(rgb, width, left, top, crop_width, crop_height):
 
 
 def save_png(shots, name, png):
+    """Keeps png in the folder shots (when there is one) as name."""
     if shots:
         os.makedirs(shots, exist_ok=True)
         with open(os.path.join(shots, name), "wb") as f:
@@ -124,9 +130,18 @@ def page_ready(browser, port):
         "&& panelTimes.frames > 2"), 30)
 
 
+PLACE = "(r => [innerWidth, innerHeight, r.left, r.top, r.width, r.height])" \
+        "(document.getElementById('panel').getBoundingClientRect())"
+
+
 def page_pixels(browser):
+    """The page as PNG and the panel's pixels as RGB, cut from where the page
+    placed it (the browser may have made the page larger than asked)."""
     png = browser.screenshot()
-    return png, png_to_rgb(png)
+    width, height, *place = (round(v) for v in browser.evaluate(PLACE))
+    rgb = png_to_rgb(png)
+    expect(len(rgb) == width * height * 3, "a screenshot of the whole page", (width, height), len(rgb) // 3)
+    return png, crop(rgb, width, *place)
 
 
 def settled_page_pixels(browser):
@@ -143,37 +158,35 @@ def settled_page_pixels(browser):
 
 
 def expect_no_problems(browser):
-    expect(browser.problems() == [], "no errors in the page's console", [], browser.problems())
+    found = problems(browser)
+    expect(found == [], "no errors in the page's console", [], found)
 
 
 # --- cases -------------------------------------------------------------------
 
-def case_matches_native(panel, sim_program, folder, wine, assets, shots, host_build):
+def case_matches_native(panel, sim_program, folder, wine, assets, shots, host_build, engine):
     """At 400 x 800 the page shows the native panel's picture for the same
     values; in wider or lower windows the panel is centred at the largest
     size that fits, black around it, without scroll bars."""
     wanted = native_fixed_picture(panel, host_build, folder, assets)
     sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
     try:
-        with Chromium(*PANEL) as browser:
+        with open_browser(engine, *PANEL) as browser:
             page_ready(browser, sim.port)
             png, picture = settled_page_pixels(browser)
-            save_png(shots, "page-400x800.png", png)
+            save_png(shots, f"page-{engine}-400x800.png", png)
             expect_near(picture, wanted, "the page against the native panel at 400 x 800")
             # Window size: where the panel must lie, and whether it is drawn
             # at the native size (then its pixels must be the native ones).
-            for width, height in ((800, 800), (1000, 700), (300, 900)):
+            # The page is as near the size asked as the browser lets it.
+            for asked in ((800, 800), (1000, 700), (300, 900)):
+                width, height = browser.resize(*asked)
                 scale = min(width / PANEL[0], height / PANEL[1])
                 inner_width, inner_height = round(PANEL[0] * scale), round(PANEL[1] * scale)
                 left, top = (width - inner_width) // 2, (height - inner_height) // 2
-                browser.call("Emulation.setDeviceMetricsOverride",
-                             {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
-                wait_for(f"the page laid out at {width} x {height}", lambda: browser.evaluate(
-                    f"innerWidth === {width} && innerHeight === {height}"), 10)
-                png, shot = settled_page_pixels(browser)
-                save_png(shots, f"page-{width}x{height}.png", png)
-                expect(len(shot) == width * height * 3, f"screenshot size at {width} x {height}",
-                       width * height * 3, len(shot))
+                png, panel_shot = settled_page_pixels(browser)
+                save_png(shots, f"page-{engine}-{width}x{height}.png", png)
+                shot = png_to_rgb(png)
                 scrolls = browser.evaluate("[document.documentElement.scrollWidth, "
                                            "document.documentElement.scrollHeight]")
                 expect(scrolls == [width, height], f"nothing to scroll at {width} x {height}", [width, height],
@@ -183,15 +196,17 @@ def case_matches_native(panel, sim_program, folder, wine, assets, shots, host_bu
                 xs = [x for x, _ in inside]
                 ys = [y for _, y in inside]
                 box = (min(xs), min(ys), max(xs) + 1, max(ys) + 1)
-                # The dials' rims reach within a few pixels of the panel's edges.
+                # The dials' rims reach within a few pixels of the panel's
+                # edges; the page puts the panel on whole pixels, so half a
+                # pixel further.
                 margin = 12 * scale
-                fits = left <= box[0] <= left + margin and top <= box[1] <= top + margin and \
-                    left + inner_width - margin <= box[2] <= left + inner_width and \
-                    top + inner_height - margin <= box[3] <= top + inner_height
+                fits = left <= box[0] <= left + 1 + margin and top <= box[1] <= top + 1 + margin and \
+                    left + inner_width - margin <= box[2] <= left + 1 + inner_width and \
+                    top + inner_height - margin <= box[3] <= top + 1 + inner_height
                 expect(fits, f"what is drawn at {width} x {height} lies in the centred panel",
                        (left, top, left + inner_width, top + inner_height), box)
                 if scale == 1:
-                    expect_near(crop(shot, width, left, top, *PANEL), picture,
+                    expect_near(panel_shot, picture,
                                 f"the centred panel at {width} x {height} against the page at 400 x 800")
             expect_no_problems(browser)
     finally:
@@ -199,7 +214,7 @@ def case_matches_native(panel, sim_program, folder, wine, assets, shots, host_bu
     expect(wine or code == 0, "engine-sim ends with 0", 0, code)
 
 
-def case_follows_engine_sim(panel, sim_program, folder, wine, assets, shots, host_build):
+def case_follows_engine_sim(panel, sim_program, folder, wine, assets, shots, host_build, engine):
     """Values changing at the source appear on the page; engine-sim stopped,
     the page shows zeros within 2 s; started again on the same port, its
     values are back within 2 s, without a reload."""
@@ -207,7 +222,7 @@ def case_follows_engine_sim(panel, sim_program, folder, wine, assets, shots, hos
     sims = [WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])]
     port = sims[0].port
     try:
-        with Chromium(*PANEL) as browser:
+        with open_browser(engine, *PANEL) as browser:
             page_ready(browser, port)
             browser.evaluate("window.notReloaded = true")
             _, fixed = settled_page_pixels(browser)
@@ -237,12 +252,12 @@ def case_follows_engine_sim(panel, sim_program, folder, wine, assets, shots, hos
     expect(wine or codes[-1] == 0, "engine-sim ends with 0", 0, codes[-1])
 
 
-def case_ignores_other_messages(panel, sim_program, folder, wine, assets, shots, host_build):
+def case_ignores_other_messages(panel, sim_program, folder, wine, assets, shots, host_build, engine):
     """Messages of another length, and text messages, leave the readings as
     they are; the next reading message is drawn."""
     sim = StandIn(STAND_IN, folder, os.path.join(host_build, "tools", "web"), FIXED)
     try:
-        with Chromium(*PANEL) as browser:
+        with open_browser(engine, *PANEL) as browser:
             page_ready(browser, sim.port)
             _, fixed = settled_page_pixels(browser)
             for message in ("bytes 79", "bytes 81", "bytes 0", "text " + "A" * 80):
@@ -256,13 +271,13 @@ def case_ignores_other_messages(panel, sim_program, folder, wine, assets, shots,
         sim.stop()
 
 
-def case_zeros_when_silent(panel, sim_program, folder, wine, assets, shots, host_build):
+def case_zeros_when_silent(panel, sim_program, folder, wine, assets, shots, host_build, engine):
     """A server that falls silent without closing (its power or network
     gone): the page shows zeros within 4 s, as for a closed connection."""
     zeros = native_picture(panel, folder, assets, f"engine-panel-page-none-{os.getpid()}", "zeros")
     sim = StandIn(STAND_IN, folder, os.path.join(host_build, "tools", "web"), FIXED)
     try:
-        with Chromium(*PANEL) as browser:
+        with open_browser(engine, *PANEL) as browser:
             page_ready(browser, sim.port)
             _, fixed = settled_page_pixels(browser)
             expect(difference(fixed, zeros)[0] > CHANNEL_TOLERANCE, "the stand-in's values differ from zeros")
@@ -287,7 +302,7 @@ navigator.wakeLock.request = type => askForLock(type).then(lock => (wakeLocks.pu
 """
 
 
-def case_tablet_app(panel, sim_program, folder, wine, assets, shots, host_build):
+def case_tablet_app(panel, sim_program, folder, wine, assets, shots, host_build, engine):
     """The browser takes the page as an app for the home screen: its manifest
     read without errors, full screen, nothing Chromium's install check finds
     missing (it fetches the icons and wants one of at least 144 pixels). A
@@ -330,10 +345,32 @@ def case_tablet_app(panel, sim_program, folder, wine, assets, shots, host_build)
         sim.stop()
 
 
-CASES = {"matches_native": case_matches_native, "follows_engine_sim": case_follows_engine_sim,
+def case_no_webgl(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+    """In Chromium with WebGL turned off the page says that this browser
+    cannot draw the panel and what to try, instead of staying black."""
+    sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
+    try:
+        with Chromium(*PANEL, flags=["--disable-webgl"]) as browser:
+            browser.open(f"http://127.0.0.1:{sim.port}/")
+            shown = "(e => e && !e.hidden && e.innerText)(document.getElementById('cannot-draw'))"
+            text = wait_for("the text that the panel cannot be drawn", lambda: browser.evaluate(shown), 30)
+            for words in ("cannot draw the panel", "WebGL", "another browser"):
+                expect(words in text, f"the text says {words!r}", words, text)
+            png = browser.screenshot()
+            save_png(shots, "page-no-webgl.png", png)
+            lit = sum(1 for red in png_to_rgb(png)[0::3] if red > 128)
+            expect(lit > 500, "the text's pixels on the page", "> 500 light pixels", lit)
+            expect(browser.evaluate("document.getElementById('panel').hidden"), "the canvas hidden")
+            found = [f"{level}: {text}" for level, text in browser.console() if level == "error"]
+            expect(found == [], "no errors in the page's console", [], found)
+    finally:
+        sim.stop()
+
+
+CASES = {"matches_native": case_matches_native, "no_webgl": case_no_webgl, "follows_engine_sim": case_follows_engine_sim,
          "ignores_other_messages": case_ignores_other_messages, "zeros_when_silent": case_zeros_when_silent,
          "tablet_app": case_tablet_app}
 
 
 if __name__ == "__main__":
-    sys.exit(run_cases(CASES, "page-e2e-", extra=("host-build",)))
+    sys.exit(run_cases(CASES, "page-e2e-", extra=("host-build", "engine")))
