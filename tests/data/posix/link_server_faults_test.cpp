@@ -47,7 +47,9 @@ class FakeServer {
   void Serve() {
     std::vector<FileDescriptor> clients;
     while (!stop_) {
-      FileDescriptor client(accept(listener_.Get(), nullptr, nullptr));
+      // Non-blocking, as the listener: a blocking read of a client with nothing
+      // to say would hold this thread, and the destructor's join, for good.
+      FileDescriptor client(accept4(listener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (client.Valid()) clients.push_back(std::move(client));
       for (FileDescriptor& c : clients) {
         std::array<std::byte, 4> prefix;

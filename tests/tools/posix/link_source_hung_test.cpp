@@ -38,11 +38,11 @@ class SwitchableLinkServer {
   void Serve() {
     std::vector<panel::FileDescriptor> clients;
     while (!stop_) {
-      panel::FileDescriptor client(accept(listener_.Get(), nullptr, nullptr));
+      // Non-blocking, as the listener: a blocking read of a client with nothing
+      // to say would hold this thread, and the destructor's join, for good.
+      panel::FileDescriptor client(accept4(listener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (client.Valid()) clients.push_back(std::move(client));
-      for (panel::FileDescriptor& c : clients) {
-        if (answering) Answer(c.Get());
-      }
+      for (panel::FileDescriptor& c : clients) Answer(c.Get());
       std::this_thread::sleep_for(1ms);
     }
   }
@@ -53,6 +53,9 @@ class SwitchableLinkServer {
     std::vector<std::byte> framed(prefix.begin(), prefix.end());
     framed.resize(4 + panel::GetU32(prefix.data()));
     panel::ReceiveAll(fd, std::span(framed).subspan(4), std::chrono::steady_clock::now() + 1s);
+    // Looked at once the request is in: the test sets it before it asks, so
+    // each request gets what the setting said when it was sent.
+    if (!answering) return;
     if (!panel::ServeBlock(std::span(framed).subspan(4), values_, panel::ReadForms::Both)) return;
     panel::SendAll(fd, framed, std::chrono::steady_clock::now() + 1s);
   }
