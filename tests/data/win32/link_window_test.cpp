@@ -69,10 +69,12 @@ class FakeServer {
     windowClass.lpszClassName = class_.c_str();
     RegisterClassExA(&windowClass);
     message_ = RegisterWindowMessageA(kLinkMessageName);
-    made.set_value(CreateWindowExA(0, class_.c_str(), "fake link server", WS_OVERLAPPEDWINDOW, 0, 0,
-                                   0, 0, nullptr, nullptr, instance, this));
+    const HWND window = CreateWindowExA(0, class_.c_str(), "fake link server", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0,
+                                        nullptr, nullptr, instance, this);
+    made.set_value(window);
+    // Without a window nothing would ever end the loop, and the destructor's join would wait for ever.
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    while (window != nullptr && GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
     UnregisterClassA(class_.c_str(), instance);
   }
 
