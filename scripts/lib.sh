@@ -145,14 +145,16 @@ stop_display() {
 }
 
 # Starts a window manager (e.g. openbox) on DISPLAY and waits until it has
-# announced itself; stop_window_manager ends it.
+# announced itself and finished starting (it lists its clients only once it
+# has taken the windows already there); stop_window_manager ends it.
 wm_pid=""
 start_window_manager() {
   "$1" >"$repo_root/build/$1.log" 2>&1 &
   wm_pid=$!
   local i
   for i in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" &&
+      xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qF "(WINDOW)" && return 0
     sleep 0.1
   done
   echo "$1 did not start" >&2

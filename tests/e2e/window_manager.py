@@ -28,6 +28,17 @@ def manager_running():
     return bool(m) and "window id #" in _xprop("-id", m.group(1), "_NET_SUPPORTING_WM_CHECK")
 
 
+def manager_started():
+    """True once the manager has also finished starting: it lists its clients
+    on the root window (EWMH's _NET_CLIENT_LIST, set even when there are none)
+    only after it has taken the windows already there. openbox announces itself
+    first and loads its theme's fonts in between, which takes it most of a
+    second where the fonts have no cache yet (a fresh machine); a window shown
+    then is taken as one that was there before it, framed but never given the
+    focus."""
+    return manager_running() and "(WINDOW)" in _xprop("-root", "_NET_CLIENT_LIST")
+
+
 class WindowManager:
     """The manager program runs while in use; its output goes to log_path."""
 
@@ -41,7 +52,7 @@ class WindowManager:
         self.process = subprocess.Popen([self.program], stdout=self.log, stderr=subprocess.STDOUT,
                                         stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         deadline = time.monotonic() + 10
-        while not manager_running():
+        while not manager_started():
             if self.process.poll() is not None or time.monotonic() > deadline:
                 self.__exit__()
                 raise RuntimeError(f"{self.program} did not start (see {self.log_path})")
