@@ -5,6 +5,10 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
+
+# How long a browser may take to start and answer its automation.
+START_LIMIT = 30
 
 
 class BrowserError(Exception):
@@ -46,6 +50,27 @@ class BrowserProcess:
         self.log = open(self.log_path, "wb")
         self.process = subprocess.Popen(command(self.folder), stdout=self.log, stderr=subprocess.STDOUT,
                                         stdin=subprocess.DEVNULL, start_new_session=True)
+
+    def wait_started(self, name, what, attempt):
+        """Calls attempt() every 0.1 s until it returns something but None,
+        and returns that; raises BrowserError when the program name ends
+        first, or with what was awaited after START_LIMIT seconds."""
+        deadline = time.monotonic() + START_LIMIT
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise BrowserError(f"{name} ended with {self.process.returncode}: {self.output()[-2000:]}")
+            found = attempt()
+            if found is not None:
+                return found
+            time.sleep(0.1)
+        raise BrowserError(f"no {what} within {START_LIMIT} s: {self.output()[-2000:]}")
+
+    def port_file(self, name):
+        """The first word of the file name the browser writes into its
+        folder (the port its automation listens on), or None before it has."""
+        path = os.path.join(self.folder, name)
+        words = open(path).read().split() if os.path.exists(path) else []
+        return words[0] if words else None
 
     def output(self):
         self.log.flush()

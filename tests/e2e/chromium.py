@@ -19,7 +19,7 @@ import subprocess
 import time
 import urllib.request
 
-from browser_common import BrowserError, BrowserProcess
+from browser_common import START_LIMIT, BrowserError, BrowserProcess
 
 # No network of its own, no first-run pages, no updates; WebGL on SwiftShader.
 # Chromium's sandbox refuses to start as root, and only then is it left out.
@@ -28,7 +28,6 @@ FLAGS = ["--headless", *(["--no-sandbox"] if os.geteuid() == 0 else []), "--disa
          "--disable-default-apps", "--disable-extensions", "--mute-audio", "--hide-scrollbars",
          "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--remote-debugging-address=127.0.0.1",
          "--remote-debugging-port=0"]
-START_LIMIT = 30
 REPLY_LIMIT = 30
 
 
@@ -132,24 +131,19 @@ class Chromium(BrowserProcess):
             raise
 
     def _page_socket_url(self):
-        port_file = os.path.join(self.folder, "DevToolsActivePort")
-        deadline = time.monotonic() + START_LIMIT
-        while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                raise BrowserError(f"chromium ended with {self.process.returncode}: {self.output()[-2000:]}")
-            if os.path.exists(port_file):
-                lines = open(port_file).read().split()
-                if lines:
-                    try:
-                        with urllib.request.urlopen(f"http://127.0.0.1:{lines[0]}/json/list", timeout=5) as reply:
-                            targets = json.load(reply)
-                    except OSError:
-                        targets = []
-                    pages = [t for t in targets if t.get("type") == "page"]
-                    if pages:
-                        return pages[0]["webSocketDebuggerUrl"]
-            time.sleep(0.1)
-        raise BrowserError(f"no DevTools page within {START_LIMIT} s: {self.output()[-2000:]}")
+        def page():
+            port = self.port_file("DevToolsActivePort")
+            if port is None:
+                return None
+            try:
+                with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=5) as reply:
+                    targets = json.load(reply)
+            except OSError:
+                return None
+            pages = [t for t in targets if t.get("type") == "page"]
+            return pages[0]["webSocketDebuggerUrl"] if pages else None
+
+        return self.wait_started("chromium", "DevTools page", page)
 
     def call(self, method, params=None):
         self.next_id += 1

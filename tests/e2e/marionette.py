@@ -16,11 +16,9 @@ import base64
 import json
 import os
 import socket
-import time
 
 from browser_common import BrowserError, BrowserProcess, fit_page
 
-START_LIMIT = 30
 REPLY_LIMIT = 30
 
 # A port where nothing listens: every connection but to 127.0.0.1 goes to
@@ -104,21 +102,11 @@ class Firefox(BrowserProcess):
                 "--profile", profile, "about:blank"]
 
     def _connect(self):
-        port_file = os.path.join(self.folder, "MarionetteActivePort")
-        deadline = time.monotonic() + START_LIMIT
-        while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                raise BrowserError(f"firefox ended with {self.process.returncode}: {self.output()[-2000:]}")
-            if os.path.exists(port_file):
-                text = open(port_file).read().strip()
-                if text:
-                    self.sock = socket.create_connection(("127.0.0.1", int(text)), timeout=REPLY_LIMIT)
-                    hello = self._receive()
-                    if hello.get("marionetteProtocol") != 3:
-                        raise BrowserError(f"unexpected Marionette greeting: {hello}")
-                    return
-            time.sleep(0.1)
-        raise BrowserError(f"no Marionette port within {START_LIMIT} s: {self.output()[-2000:]}")
+        port = self.wait_started("firefox", "Marionette port", lambda: self.port_file("MarionetteActivePort"))
+        self.sock = socket.create_connection(("127.0.0.1", int(port)), timeout=REPLY_LIMIT)
+        hello = self._receive()
+        if hello.get("marionetteProtocol") != 3:
+            raise BrowserError(f"unexpected Marionette greeting: {hello}")
 
     def _receive(self):
         while b":" not in self.buffer:

@@ -13,13 +13,11 @@ pointed at.
 import base64
 import json
 import socket
-import time
 import urllib.error
 import urllib.request
 
 from browser_common import BrowserError, BrowserProcess, fit_page
 
-START_LIMIT = 30
 REPLY_LIMIT = 30
 
 # Each: the driver, the capability naming the browser's options, the browser,
@@ -48,18 +46,14 @@ class WebKit(BrowserProcess):
         self.session = None
         self.frame = [0, 0]
         try:
-            deadline = time.monotonic() + START_LIMIT
-            while self.session is None:
-                if self.process.poll() is not None:
-                    raise BrowserError(f"{driver} ended with {self.process.returncode}: {self.output()[-2000:]}")
+            def session():
                 try:
-                    reply = self._request("POST", "/session", {"capabilities": {"alwaysMatch": {
-                        options: {"binary": binary, "args": args}}}})
-                    self.session = reply["sessionId"]
+                    return self._request("POST", "/session", {"capabilities": {"alwaysMatch": {
+                        options: {"binary": binary, "args": args}}}})["sessionId"]
                 except (ConnectionError, urllib.error.URLError):
-                    if time.monotonic() > deadline:
-                        raise BrowserError(f"no WebDriver session within {START_LIMIT} s: {self.output()[-2000:]}")
-                    time.sleep(0.1)
+                    return None
+
+            self.session = self.wait_started(driver, "WebDriver session", session)
             self.resize(width, height)
         except Exception:
             self.close()
