@@ -25,7 +25,7 @@
 #include "net/NxTcpIpcUdp_0.h"
 #include "tests/support/set_source.h"
 #include "tests/support/web_client.h"
-#include "tools/engine_sim/serve/web_server.h"
+#include "engine_sim/serve/web_server.h"
 
 extern char** environ;
 

@@ -20,7 +20,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/environment.h"
 #include "tests/support/xplane_stand_in.h"
-#include "tools/engine_sim/sources/udp_socket.h"
+#include "engine_sim/sources/udp_socket.h"
 
 namespace {
 

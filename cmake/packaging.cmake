@@ -6,7 +6,7 @@
 # .deb and a tar.gz.
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 # FlightGear's protocol file for engine-sim --source flightgear, beside the programs.
-set(flightgear_protocol ${PROJECT_SOURCE_DIR}/tools/flightgear/Protocol/engine-panel.xml)
+set(flightgear_protocol ${PROJECT_SOURCE_DIR}/engine_sim/sources/flightgear/Protocol/engine-panel.xml)
 set(CPACK_PACKAGE_NAME engine-panel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "engine-panel")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The panel against FlightGear, on this machine, by hand (scripts/flightgear-demo).
 
-FlightGear runs our test twin (tools/flightgear/ep-twin) inside a private Xvfb
+FlightGear runs our test twin (engine_sim/sources/flightgear/ep-twin) inside a private Xvfb
 with rendering masked off and sends the engine-panel protocol's lines over UDP
 to this script, which records them and passes each on to engine-sim
 --source flightgear; the panel follows engine-sim over the simulator link
@@ -428,7 +428,7 @@ def main():
             recorded = list(relay.recorded)
         recording = os.path.join(out, "recording.txt")
         with open(recording, "w") as f:
-            f.write("# FlightGear 2020.3 with tools/flightgear/ep-twin, engine-panel protocol at "
+            f.write("# FlightGear 2020.3 with engine_sim/sources/flightgear/ep-twin, engine-panel protocol at "
                     f"{LINES_PER_SECOND} lines a second, recorded by scripts/flightgear-demo.\n"
                     "# Each line: seconds since the first datagram, a tab, the datagram as it came.\n")
             for at, data in recorded:

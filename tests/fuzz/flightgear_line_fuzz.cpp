@@ -11,8 +11,8 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/engine_sim/sources/flightgear/flightgear_feed.h"
-#include "tools/engine_sim/sources/flightgear/flightgear_line.h"
+#include "engine_sim/sources/flightgear/flightgear_feed.h"
+#include "engine_sim/sources/flightgear/flightgear_line.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "data/link_block.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/engine_sim/serve/sim_values.h"
+#include "engine_sim/serve/sim_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static engine_sim::SimValues values(panel::EngineReadings{1.5, 2.5, 1200, 1210, 700, 710, 95, 96, 97, 98});

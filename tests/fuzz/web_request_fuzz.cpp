@@ -17,7 +17,7 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/engine_sim/serve/web_request.h"
+#include "engine_sim/serve/web_request.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/engine_sim/sources/xplane/xplane_protocol.h"
+#include "engine_sim/sources/xplane/xplane_protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::byte> datagram(reinterpret_cast<const std::byte*>(data),

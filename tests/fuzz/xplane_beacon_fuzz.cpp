@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/engine_sim/sources/xplane/xplane_beacon.h"
-#include "tools/engine_sim/sources/xplane/xplane_finder.h"
+#include "engine_sim/sources/xplane/xplane_beacon.h"
+#include "engine_sim/sources/xplane/xplane_finder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::byte> datagram(reinterpret_cast<const std::byte*>(data),

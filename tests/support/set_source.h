@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "tools/engine_sim/sources/source.h"
+#include "engine_sim/sources/source.h"
 
 namespace panel::test {
 

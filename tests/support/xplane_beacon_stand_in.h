@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/engine_sim/sources/udp_socket.h"
+#include "engine_sim/sources/udp_socket.h"
 
 namespace panel::test {
 

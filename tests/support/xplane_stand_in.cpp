@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data/link_block.h"
-#include "tools/engine_sim/background_thread.h"
-#include "tools/engine_sim/sources/udp_socket.h"
+#include "engine_sim/background_thread.h"
+#include "engine_sim/sources/udp_socket.h"
 
 namespace panel::test {
 

@@ -17,8 +17,8 @@
 #include "data/data_mode.h"
 #include "data/sim_offsets.h"
 #include "tests/support/environment.h"
-#include "tools/engine_sim/serve/serve_mapping_win32.h"
-#include "tools/engine_sim/serve/sim_values.h"
+#include "engine_sim/serve/serve_mapping_win32.h"
+#include "engine_sim/serve/sim_values.h"
 
 namespace panel {
 namespace {

@@ -1,0 +1,58 @@
+// engine-sim's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/engine_readings.h"
+#include "data/link_block.h"
+#include "engine_sim/serve/web_server.h"
+#include "engine_sim/sources/source.h"
+
+namespace engine_sim {
+
+// The data server of network mode, and how it misbehaves for tests.
+struct TcpOptions {
+  std::uint16_t port = 0;                  // 0: the system picks one
+  std::string listen = "127.0.0.1";        // the IPv4 address to listen on
+  std::optional<char> separator;           // the decimal separator; else the locale's
+  std::optional<int> splitMs;              // each reply in two writes this many ms apart
+  int delayMs = 0;                         // before each reply, ms
+  std::optional<std::uint64_t> closeAfter; // replies per connection, then it is closed
+};
+
+struct Options {
+  bool help = false;
+  double speed = 1.0;                            // scenario seconds per real second, > 0
+  std::optional<panel::EngineReadings> fixed;    // constant values instead of the scenario
+  std::string sourceName = "model";              // as --source named it
+  SourceChoice source;                           // what main makes: for model the scenario or --fixed
+  panel::ReadForms readForms = panel::ReadForms::Both;  // read records the link server takes
+  std::optional<TcpOptions> tcp;                 // serve network mode too
+  std::optional<WebOptions> web;                 // serve the page for tablets too
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // empty when the arguments were good
+};
+
+// Parses the arguments after the program name. An unknown option, a missing
+// or bad value, a name --fixed does not know, a data-server option without
+// --tcp, --listen without --tcp or --web, a source that serves no link
+// without --tcp or --web, --fixed with another
+// source than the model, or --records with a source that serves no link
+// gives an error text.
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+// Parses "NAME=VALUE,..." (NAME: an engine reading's field name, VALUE a
+// decimal number with a full stop); fields not named are 0. Nothing on error,
+// with its text in error.
+std::optional<panel::EngineReadings> ParseFixedValues(const std::string& text, std::string& error);
+
+// The --help text.
+extern const char* const kUsage;
+
+}  // namespace engine_sim

@@ -1,0 +1,42 @@
+// The simulator's memory as engine-sim serves it over the link: the ten
+// engine values as little-endian doubles at their offsets, the version
+// handshake, and zeros everywhere else. Writes are taken and dropped.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "data/engine_readings.h"
+#include "data/link_block.h"
+#include "engine_sim/sources/source.h"
+
+namespace engine_sim {
+
+// What engine-sim answers for the handshake: a module version well above
+// the minimum, and simulator number 12.
+inline constexpr std::uint32_t kServedModuleVersion = 0x40000000;
+inline constexpr std::uint32_t kServedSimulatorVersion = 0xFADE000C;
+
+// The bytes of the simulator's memory from offset on, for a given set of
+// readings. Offsets past 2^32 - 1 read as zero.
+void ReadSimulatorBytes(const panel::EngineReadings& readings, std::uint32_t offset,
+                        std::span<std::byte> out);
+
+// The link server's view of a source: one set of readings per block.
+class SimValues : public panel::ValueSource {
+ public:
+  // The readings of source, which must outlive this.
+  explicit SimValues(Source& source) : readings_([&source] { return source.Readings(); }) {}
+  // The same readings at every exchange.
+  explicit SimValues(const panel::EngineReadings& fixed) : readings_([fixed] { return fixed; }) {}
+
+  void BeginBlock() override { current_ = readings_(); }
+  void Read(std::uint32_t offset, std::span<std::byte> out) override;
+  void Write(std::uint32_t, std::span<const std::byte>) override {}
+
+ private:
+  std::function<panel::EngineReadings()> readings_;
+  panel::EngineReadings current_;
+};
+
+}  // namespace engine_sim

@@ -1,0 +1,29 @@
+// The scenario: the engine model running from the moment it is made.
+#include <chrono>
+
+#include "engine_sim/sources/engine_model.h"
+#include "engine_sim/sources/source.h"
+
+namespace engine_sim {
+
+namespace {
+
+class ScenarioSource : public Source {
+ public:
+  explicit ScenarioSource(double speed) : speed_(speed) {}
+  // Only reads the start time, so any thread may ask.
+  panel::EngineReadings Readings() override {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    return ScenarioReadings(elapsed.count() * speed_);
+  }
+
+ private:
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  const double speed_;
+};
+
+}  // namespace
+
+std::unique_ptr<Source> MakeScenarioSource(double speed) { return std::make_unique<ScenarioSource>(speed); }
+
+}  // namespace engine_sim

@@ -1,0 +1,71 @@
+// Where engine-sim takes the values it serves: one small interface, and one
+// file per source. The link server (on hosts where the source serves the
+// link), the data server of network mode and the web server all serve
+// whichever source main was given; none knows which one it is.
+//
+// A source must provide:
+//   - Readings(): the ten engine readings in the panel's raw units (torque and
+//     propeller speed as fractions, 1 = 100 %; ITT raw, shown as 0.357 x;
+//     NH and NL in percent). While the simulator behind the source is gone,
+//     every reading is 0 (a stale value must never be shown as live).
+//   - Value(): the answer to a data-server request. The default answers the
+//     engine reading at the request's offset whatever its size and type, and
+//     0 for any other offset; a source that can read other offsets overrides it.
+//   - ServesLink(): false only for a source that reads this host's simulator
+//     link itself (the real interface module owns the link then).
+//   - Exchanges(): the count of its own exchanges with its simulator (link
+//     blocks, datagrams received), when it has one: "exchanges: N" then
+//     reports it instead of the link blocks served.
+//
+// Threads: Readings and Value are called from the link server's thread, the
+// data server's thread and the web server's at the same time, so a source
+// guards its own state. Exchanges may be called from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "data/engine_readings.h"
+#include "engine_sim/serve/value_request.h"
+
+namespace engine_sim {
+
+class Source {
+ public:
+  virtual ~Source() = default;
+  virtual panel::EngineReadings Readings() = 0;
+  virtual double Value(const ValueRequest& request) { return ServedValue(Readings(), request.offset); }
+  virtual bool ServesLink() const { return true; }
+  virtual std::optional<std::uint64_t> Exchanges() const { return std::nullopt; }
+};
+
+// What `--source NAME[=ARGUMENT]` chose, checked when the options are parsed
+// and made later by main (opening sockets, starting threads). make returns
+// nothing, with the reason in error, when the source cannot start.
+struct SourceChoice {
+  std::function<std::unique_ptr<Source>(std::string& error)> make;
+  bool servesLink = true;  // what the made source's ServesLink() will say
+};
+
+// A --source kind's parser, defined in that source's file: argument is the
+// text after "NAME=", nothing for a plain NAME. Nothing, with an error text,
+// for an argument the source does not take.
+using SourceParser = std::optional<SourceChoice> (*)(const std::optional<std::string>& argument,
+                                                     std::string& error);
+
+// The sources, each in a file of its own.
+//   The scenario, scenario_source.cpp: speed scenario seconds per real second from now.
+std::unique_ptr<Source> MakeScenarioSource(double speed);
+//   --fixed, fixed_source.cpp: the same readings always.
+std::unique_ptr<Source> MakeFixedSource(const panel::EngineReadings& readings);
+//   --source link, link_source.cpp: the simulator through this host's link client.
+std::optional<SourceChoice> ParseLinkSource(const std::optional<std::string>& argument, std::string& error);
+//   --source xplane[=HOST[:PORT]], xplane_source.cpp: X-Plane over its UDP dataref interface.
+std::optional<SourceChoice> ParseXPlaneSource(const std::optional<std::string>& argument, std::string& error);
+//   --source flightgear, flightgear_source.cpp: FlightGear's generic-protocol lines over UDP.
+std::optional<SourceChoice> ParseFlightGearSource(const std::optional<std::string>& argument, std::string& error);
+
+}  // namespace engine_sim

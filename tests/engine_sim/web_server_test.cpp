@@ -1,0 +1,366 @@
+// engine-sim's web server on a real loopback port, with a web folder of
+// stand-in files made by the test and a source the test sets: what it
+// serves, what it refuses, and how it pushes the readings to many pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <list>
+#include <map>
+
+#include "net/NxTcpIpcUdp_0.h"
+#include "tests/support/set_source.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/web_client.h"
+#include "engine_sim/serve/web_request.h"
+#include "engine_sim/serve/web_server.h"
+
+namespace engine_sim {
+namespace {
+
+using panel::EngineReadings;
+using panel::test::HttpRequest;
+using panel::test::kWebWait;
+using panel::test::UpgradeHeaders;
+using panel::test::WebClient;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kSecret = "secret beside the web folder";
+constexpr const char* kUnlisted = "a file in the web folder outside the set";
+constexpr auto kFrame = std::chrono::microseconds(1'000'000 / kWebPushRate);
+
+EngineReadings Numbered(double first) {
+  return {first, first + 1, first + 2, first + 3, first + 4, first + 5, first + 6, first + 7, first + 8, first + 9};
+}
+
+bool Same(const EngineReadings& a, const EngineReadings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+class WebServerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    panel::StartWinSock();
+    std::filesystem::create_directory(folder_.File("web"));
+    folder_.Write("secret.txt", kSecret);
+    for (const auto& [name, bytes] : kFiles) folder_.Write("web/" + name, bytes);
+    folder_.Write("web/secret.txt", kUnlisted);
+    source_.Set(Numbered(1));
+    std::string error;
+    server_ = WebServer::Listen({}, folder_.File("web"), source_, error);
+    ASSERT_TRUE(server_) << error;
+    server_->Start();
+    port_ = server_->Port();
+  }
+
+  // The page files the stand-in folder has: panel.data and icon-512.png are missing.
+  const std::map<std::string, std::string> kFiles = {
+      {"index.html", "<!doctype html><title>panel</title>"},
+      {"page.js", "// page"},
+      {"panel.js", "// panel"},
+      {"panel.wasm", std::string("\0asm\1\0\0\0\xff\r\n", 11)},
+      {"manifest.webmanifest", "{}"},
+      {"icon-192.png", std::string("\x89PNG\r\n\x1a\n\0", 9)},
+  };
+
+  const panel::test::TempFolder folder_;
+  panel::test::SetSource source_;
+  std::unique_ptr<WebServer> server_;
+  std::uint16_t port_ = 0;
+};
+
+TEST_F(WebServerTest, ServesEachFileOfTheSetWithItsTypeOverOneConnection) {
+  WebClient client(port_);
+  for (const WebFile& file : kWebFiles) {
+    client.Send(HttpRequest("GET", file.target, {"Host: 127.0.0.1:" + std::to_string(port_)}));
+    const auto response = client.ReadResponse();
+    ASSERT_TRUE(response) << file.target;
+    const auto bytes = kFiles.find(std::string(file.file));
+    if (bytes == kFiles.end()) {
+      EXPECT_EQ(response->status, 404) << file.target << " is not in the folder";
+      continue;
+    }
+    EXPECT_EQ(response->status, 200) << file.target;
+    EXPECT_EQ(response->Header("Content-Type"), std::string(file.type)) << file.target;
+    EXPECT_EQ(response->body, bytes->second) << file.target;
+  }
+}
+
+TEST_F(WebServerTest, RefusesEveryOtherRequestAndServesNothingOutsideTheSet) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port_);
+  const auto upgradeWithout = [this](std::string_view name) {
+    std::vector<std::string> headers = UpgradeHeaders(port_);
+    std::erase_if(headers, [name](const std::string& h) { return h.starts_with(name); });
+    return headers;
+  };
+  const auto upgradeWith = [this](const std::string& header) {
+    std::vector<std::string> headers = UpgradeHeaders(port_);
+    const std::string name = header.substr(0, header.find(':') + 1);
+    std::ranges::replace_if(headers, [&](const std::string& h) { return h.starts_with(name); }, header);
+    return headers;
+  };
+  std::string oversized = HttpRequest("GET", "/", {host, "X-Padding: " + std::string(9000, 'a')});
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"parent folder", HttpRequest("GET", "/../secret.txt", {host}), 404},
+      {"parent folder, encoded", HttpRequest("GET", "/%2e%2e/secret.txt", {host}), 404},
+      {"encoded slash", HttpRequest("GET", "/..%2fsecret.txt", {host}), 404},
+      {"encoded backslash", HttpRequest("GET", "/..%5csecret.txt", {host}), 404},
+      {"backslashes", HttpRequest("GET", "/..\\secret.txt", {host}), 404},
+      {"through a listed name", HttpRequest("GET", "/index.html/../../secret.txt", {host}), 404},
+      {"double slash", HttpRequest("GET", "//secret.txt", {host}), 404},
+      {"absolute path", HttpRequest("GET", "/etc/passwd", {host}), 404},
+      {"drive path", HttpRequest("GET", "/C:/Windows/win.ini", {host}), 404},
+      {"absolute URL", HttpRequest("GET", "http://127.0.0.1/index.html", {host}), 400},
+      {"asterisk", HttpRequest("OPTIONS", "*", {host}), 405},
+      {"file outside the set", HttpRequest("GET", "/secret.txt", {host}), 404},
+      {"file outside the set, case", HttpRequest("GET", "/INDEX.HTML", {host}), 404},
+      {"POST", HttpRequest("POST", "/", {host, "Content-Length: 0"}), 405},
+      {"HEAD", HttpRequest("HEAD", "/", {host}), 405},
+      {"PUT", HttpRequest("PUT", "/index.html", {host, "Content-Length: 0"}), 405},
+      {"GET with a body", HttpRequest("GET", "/", {host, "Content-Length: 4"}) + "abcd", 400},
+      {"oversized headers", oversized, 431},
+      {"no HTTP", "hello there\r\n\r\n", 400},
+      {"no Host", HttpRequest("GET", "/", {}), 400},
+      {"foreign Host", HttpRequest("GET", "/", {"Host: example.com"}), 403},
+      {"Host ending in an address", HttpRequest("GET", "/", {"Host: 127.0.0.1.example.com"}), 403},
+      {"live without upgrade", HttpRequest("GET", "/live", {host}), 426},
+      {"upgrade elsewhere", HttpRequest("GET", "/", UpgradeHeaders(port_)), 400},
+      {"upgrade without key", HttpRequest("GET", "/live", upgradeWithout("Sec-WebSocket-Key")), 400},
+      {"key of a wrong length", HttpRequest("GET", "/live", upgradeWith("Sec-WebSocket-Key: c2hvcnQ=")), 400},
+      {"wrong version", HttpRequest("GET", "/live", upgradeWith("Sec-WebSocket-Version: 8")), 426},
+      {"no version", HttpRequest("GET", "/live", upgradeWithout("Sec-WebSocket-Version")), 426},
+      {"no Connection: upgrade", HttpRequest("GET", "/live", upgradeWithout("Connection")), 400},
+      {"upgrade to another protocol", HttpRequest("GET", "/live", upgradeWith("Upgrade: h2c")), 400},
+      {"foreign Origin", HttpRequest("GET", "/live", upgradeWith("Origin: http://example.com")), 403},
+      {"Origin on another port", HttpRequest("GET", "/live", upgradeWith("Origin: http://127.0.0.1:1")), 403},
+      {"Origin over https", HttpRequest("GET", "/live", upgradeWith("Origin: https://127.0.0.1:" +
+                                                                    std::to_string(port_))), 403},
+      {"null Origin", HttpRequest("GET", "/live", upgradeWith("Origin: null")), 403},
+      {"upgrade with a foreign Host", HttpRequest("GET", "/live", upgradeWith("Host: example.com")), 403},
+  };
+  for (const auto& c : cases) {
+    WebClient client(port_);
+    client.Send(c.request);
+    const auto response = client.ReadResponse();
+    ASSERT_TRUE(response) << c.what << ": no response";
+    EXPECT_EQ(response->status, c.status) << c.what << "\n" << response->head;
+    EXPECT_EQ(response->body.find(kSecret), std::string::npos) << c.what;
+    EXPECT_EQ(response->body.find(kUnlisted), std::string::npos) << c.what;
+    if (c.status == 405) {
+      EXPECT_EQ(response->Header("Allow"), "GET") << c.what;
+    }
+    if (c.status == 426 && c.request.find("Upgrade:") != std::string::npos) {
+      EXPECT_EQ(response->Header("Sec-WebSocket-Version"), "13") << c.what;
+    }
+    // Requests that were not understood end the connection.
+    if (c.status == 400 || c.status == 431) {
+      EXPECT_TRUE(client.ClosedWithin(kWebWait)) << c.what;
+    }
+  }
+}
+
+TEST_F(WebServerTest, APageGetsTheReadingsAtOnceThenEachChange) {
+  WebClient page(port_);
+  ASSERT_TRUE(page.OpenLive(port_));
+  const auto first = page.ReadFrame();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->opcode, 2) << "binary";
+  ASSERT_EQ(first->payload.size(), 80u);
+  EXPECT_TRUE(Same(*panel::test::DecodeReadings(first->payload), Numbered(1)));
+  // Values that must survive the trip bit for bit.
+  const EngineReadings odd{-0.0, 1e-300, 0.1, 1.0 / 3, 65535.5, -1, 100, 99.999, 1e300, 0.5};
+  for (const EngineReadings& next : {Numbered(20), odd, Numbered(40)}) {
+    source_.Set(next);
+    const auto got = page.ReadReadings();
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(Same(*got, next)) << "Torque1 " << got->Torque1 << ", expected " << next.Torque1;
+  }
+  // Nothing changes: the same readings again after a second, so that the
+  // page can tell a quiet source from a dead connection.
+  const auto sent = Clock::now();
+  const auto again = page.ReadReadings(milliseconds(3000));
+  const auto after = Clock::now() - sent;
+  ASSERT_TRUE(again) << "no repeat within 3 s";
+  EXPECT_TRUE(Same(*again, Numbered(40))) << "Torque1 " << again->Torque1;
+  EXPECT_GT(after, milliseconds(500)) << "repeated too soon";
+}
+
+TEST_F(WebServerTest, SixtyFourPagesGetEveryChangeAndTheNextIsRefused) {
+  std::list<WebClient> pages;
+  for (std::size_t i = 0; i < kMostPages; ++i) {
+    ASSERT_TRUE(pages.emplace_back(port_).OpenLive(port_)) << "page " << i + 1;
+  }
+  WebClient extra(port_);
+  extra.Send(HttpRequest("GET", "/live", UpgradeHeaders(port_)));
+  const auto refused = extra.ReadResponse();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  // Files are still served while the pages are full.
+  WebClient files(port_);
+  files.Send(HttpRequest("GET", "/", {"Host: localhost"}));
+  const auto index = files.ReadResponse();
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+
+  double previous = 1;
+  for (const double change : {1.0, 100.0, 200.0, 300.0, 400.0}) {
+    if (change > 1) source_.Set(Numbered(change));
+    int page = 0;
+    for (WebClient& client : pages) {
+      ++page;
+      // A repeat of the previous readings may come first on a slow machine.
+      auto got = client.ReadReadings();
+      while (got && got->Torque1 == previous && change != previous) got = client.ReadReadings();
+      ASSERT_TRUE(got) << "page " << page << " got no change " << change;
+      EXPECT_EQ(got->Torque1, change) << "page " << page;
+    }
+    previous = change;
+  }
+  // A place that comes free is taken again.
+  pages.pop_front();
+  const auto deadline = Clock::now() + kWebWait;
+  bool opened = false;
+  while (!opened && Clock::now() < deadline) opened = WebClient(port_).OpenLive(port_);
+  EXPECT_TRUE(opened);
+}
+
+TEST_F(WebServerTest, APageThatStopsReadingHoldsUpNoOtherAndThenGetsTheNewest) {
+  // A small receive buffer: the server's writes to the stalled page stop soon.
+  WebClient stalled(port_, 2048);
+  WebClient reader(port_);
+  ASSERT_TRUE(stalled.OpenLive(port_));
+  ASSERT_TRUE(reader.OpenLive(port_));
+  // Torque1 carries the milliseconds since start at which it was set.
+  const auto start = Clock::now();
+  const auto msSinceStart = [start] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+  std::atomic<bool> changing = true;
+  std::jthread changer([&] {
+    while (changing) {
+      source_.Set(Numbered(std::floor(msSinceStart())));
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+  });
+  std::vector<double> lags;
+  constexpr auto kStall = std::chrono::seconds(10);
+  while (Clock::now() - start < kStall) {
+    const auto got = reader.ReadReadings(milliseconds(1000));
+    ASSERT_TRUE(got) << "the reading page got nothing for 1 s after " << lags.size() << " messages";
+    lags.push_back(msSinceStart() - got->Torque1);
+  }
+  std::ranges::sort(lags);
+  const double median = lags[lags.size() / 2];
+  const double p99 = lags[lags.size() * 99 / 100];
+  const double worst = lags.back();
+  std::printf("reading page beside a stalled one: %zu messages, lag median %.1f ms, p99 %.1f ms, worst %.1f ms\n",
+              lags.size(), median, p99, worst);
+  // At 60 a second for 10 s, allowing for a loaded machine.
+  EXPECT_GT(lags.size(), 300u);
+  // A value waits for the source poll and at most one frame for its push.
+  // The bounds above that allow a busy machine's (or Wine's) scheduling: a
+  // server held by the stalled page would hold the other for seconds.
+  const double frameMs = std::chrono::duration<double, std::milli>(kFrame).count();
+  EXPECT_LT(median, frameMs);
+  EXPECT_LT(p99, 100);
+  EXPECT_LT(worst, 1000);
+
+  // The stalled page reads again: what waited in the sockets, then the newest.
+  const double resumedAt = msSinceStart();
+  std::size_t old = 0;
+  for (;;) {
+    const auto got = stalled.ReadReadings(milliseconds(1000));
+    ASSERT_TRUE(got) << "the stalled page got nothing after " << old << " old messages";
+    if (got->Torque1 >= resumedAt - 100) break;
+    ++old;
+  }
+  changing = false;
+  std::printf("stalled page: %zu old messages before the newest\n", old);
+  // A queue would hold every push of the 10 s (about 600); the socket
+  // buffers hold about a third of that.
+  EXPECT_LT(old, 300u);
+}
+
+TEST_F(WebServerTest, AMessageFromAPageClosesItAndControlFramesDoNot) {
+  WebClient page(port_);
+  ASSERT_TRUE(page.OpenLive(port_));
+  ASSERT_TRUE(page.ReadReadings());
+  page.SendFrame(9, "are you there");
+  const auto pong = page.ReadFrame();
+  ASSERT_TRUE(pong);
+  EXPECT_EQ(pong->opcode, 10);
+  EXPECT_EQ(pong->payload, "are you there");
+  page.SendFrame(10, "unasked");
+  source_.Set(Numbered(7));
+  const auto still = page.ReadReadings();
+  ASSERT_TRUE(still) << "a page that sent a ping and a pong is still served";
+  EXPECT_EQ(still->Torque1, 7);
+
+  const struct {
+    const char* what;
+    int opcode;
+    std::string payload;
+    int code;  // of the close frame
+  } cases[] = {
+      {"text", 1, "hello", 1008},
+      {"binary", 2, std::string(80, '\0'), 1008},
+      {"empty text", 1, "", 1008},
+      {"larger than a control frame", 2, std::string(300, 'x'), 1009},
+  };
+  for (const auto& c : cases) {
+    WebClient client(port_);
+    ASSERT_TRUE(client.OpenLive(port_)) << c.what;
+    ASSERT_TRUE(client.ReadReadings()) << c.what;
+    client.SendFrame(c.opcode, c.payload);
+    const auto close = client.ReadFrame();
+    ASSERT_TRUE(close) << c.what;
+    EXPECT_EQ(close->opcode, 8) << c.what;
+    ASSERT_GE(close->payload.size(), 2u) << c.what;
+    EXPECT_EQ(static_cast<unsigned char>(close->payload[0]) << 8 | static_cast<unsigned char>(close->payload[1]),
+              c.code)
+        << c.what;
+    client.SendFrame(8, close->payload.substr(0, 2));
+    EXPECT_TRUE(client.ClosedWithin(kWebWait)) << c.what;
+  }
+}
+
+TEST_F(WebServerTest, RequestersBeyondTheLimitAreRefusedAtOnce) {
+  // Connections that never finish a request hold every requester's place.
+  std::list<WebClient> idle;
+  for (std::size_t i = 0; i < kMostRequesters; ++i) {
+    idle.emplace_back(port_).Send("GET / HTTP/1.1\r\n");
+  }
+  WebClient late(port_);
+  const auto start = Clock::now();
+  late.Send(HttpRequest("GET", "/", {"Host: localhost"}));
+  const auto refused = late.ReadResponse();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << "refused at once, not after the others time out";
+  // An unfinished request is given up after kRequestTime: the places come free.
+  EXPECT_TRUE(idle.front().ClosedWithin(kRequestTime + std::chrono::seconds(5)));
+}
+
+TEST_F(WebServerTest, TheListenerCanBeStartedAgainAtOnceOnItsPort) {
+  WebClient page(port_);
+  ASSERT_TRUE(page.OpenLive(port_));
+  ASSERT_TRUE(page.ReadReadings());
+  const std::uint16_t port = port_;
+  server_.reset();
+  EXPECT_TRUE(page.ClosedWithin(kWebWait));
+  std::string error;
+  server_ = WebServer::Listen({port, "127.0.0.1"}, folder_.File("web"), source_, error);
+  ASSERT_TRUE(server_) << error;
+  server_->Start();
+  WebClient again(port);
+  ASSERT_TRUE(again.OpenLive(port));
+  EXPECT_TRUE(again.ReadReadings());
+}
+
+}  // namespace
+}  // namespace engine_sim

@@ -1,0 +1,283 @@
+// X-Plane's UDP dataref interface as pure code: subscriptions, answers (good
+// and malformed, read from exactly their own bytes), the conversions to the
+// panel's raw units, and when X-Plane counts as gone.
+#include "engine_sim/sources/xplane/xplane_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/link_block.h"
+#include "engine_sim/options.h"
+
+namespace engine_sim {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+std::vector<std::byte> Answer(const char* header, const std::vector<std::pair<std::uint32_t, float>>& pairs) {
+  std::vector<std::byte> bytes(5);
+  std::memcpy(bytes.data(), header, 5);
+  for (const auto& [index, value] : pairs) {
+    bytes.resize(bytes.size() + 8);
+    panel::PutU32(bytes.data() + bytes.size() - 8, index);
+    panel::PutU32(bytes.data() + bytes.size() - 4, std::bit_cast<std::uint32_t>(value));
+  }
+  return bytes;
+}
+
+TEST(XPlaneSubscription, LayoutOfTheRequest) {
+  const Subscription datagram = SubscriptionDatagram(kPropRpm2, 30);
+  ASSERT_EQ(datagram.size(), 413u);
+  EXPECT_EQ(std::memcmp(datagram.data(), "RREF\0", 5), 0);
+  EXPECT_EQ(panel::GetU32(datagram.data() + 5), 30u) << "frequency";
+  EXPECT_EQ(panel::GetU32(datagram.data() + 9), static_cast<std::uint32_t>(kPropRpm2)) << "index";
+  const std::string name = "sim/cockpit2/engine/indicators/prop_speed_rpm[1]";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(datagram.data() + 13)), name);
+  for (std::size_t i = 13 + name.size(); i < datagram.size(); ++i) {
+    ASSERT_EQ(datagram[i], std::byte{0}) << "padding at byte " << i;
+  }
+  EXPECT_EQ(panel::GetU32(SubscriptionDatagram(kTorqueMax, 0).data() + 5), 0u) << "frequency 0 ends it";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(SubscriptionDatagram(kIttIsCelsius, 60).data() + 13)),
+            "sim/aircraft/engine/acf_ITT_is_C");
+}
+
+TEST(XPlaneAnswer, PairsOfEitherHeaderAreTakenUnknownIndicesSkipped) {
+  for (const char* header : {"RREF,", "RREFO"}) {
+    XPlaneValues values{};
+    values[kItt2] = 5;
+    EXPECT_TRUE(TakeAnswer(Answer(header, {{kTorque1, 1500}, {99, 7}, {kN2Engine2, 88.5f}}), values)) << header;
+    EXPECT_EQ(values[kTorque1], 1500) << header;
+    EXPECT_EQ(values[kN2Engine2], 88.5f) << header;
+    EXPECT_EQ(values[kItt2], 5) << header << ": a dataref not in this datagram keeps its value";
+  }
+}
+
+TEST(XPlaneAnswer, MalformedDatagramsChangeNothingAndNothingOutsideIsRead) {
+  const std::vector<std::byte> good = Answer("RREF,", {{kTorque1, 1500}, {kTorque2, 1600}});
+  std::vector<std::byte> otherTag = good;
+  otherTag[0] = std::byte{'D'};
+  const struct {
+    const char* what;
+    std::vector<std::byte> bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"header only", Answer("RREF,", {})},
+      {"half a pair", std::vector<std::byte>(good.begin(), good.begin() + 9)},
+      {"a pair and 3 bytes", std::vector<std::byte>(good.begin(), good.end() - 5)},
+      {"another header", otherTag},
+      {"a DATA datagram", Answer("DATA*", {{kTorque1, 1500}})},
+  };
+  for (const auto& c : cases) {
+    // Guard bytes after the datagram would make a whole pair for index 0.
+    std::vector<std::byte> area = c.bytes;
+    const std::vector<std::byte> guard = Answer("RREF,", {{kTorque1, 9999}, {kTorque1, 9999}});
+    area.insert(area.end(), guard.begin() + 5, guard.end());
+    XPlaneValues values{};
+    values[kTorque1] = 42;
+    EXPECT_FALSE(TakeAnswer(std::span(area).first(c.bytes.size()), values)) << c.what;
+    EXPECT_EQ(values[kTorque1], 42) << c.what;
+  }
+  // A good datagram with the same guard bytes after it: only its own pairs count.
+  std::vector<std::byte> area = good;
+  const std::vector<std::byte> guard = Answer("RREF,", {{kTorque1, 9999}});
+  area.insert(area.end(), guard.begin() + 5, guard.end());
+  XPlaneValues values{};
+  EXPECT_TRUE(TakeAnswer(std::span(area).first(good.size()), values));
+  EXPECT_EQ(values[kTorque1], 1500);
+}
+
+TEST(XPlaneConversion, ToThePanelsRawUnits) {
+  // 2000 rpm is the redline of 2000 x 2 pi / 60 rad/s.
+  const float redline = static_cast<float>(2000 * 2 * std::numbers::pi / 60);
+  const double redlineRpm = double{redline} * 60 / (2 * std::numbers::pi);
+  const struct {
+    const char* what;
+    float torque, torqueMax, rpm, propRedline, ittC, n1, n2;
+    double Torque, PropRPM, ITT, NH, NL;
+  } cases[] = {
+      {"cruise", 2125, 2500, 1800, redline, 700, 95.5f, 96.25f, 0.85, 1800 / redlineRpm, (700 + 273.15) * 1.8, 95.5,
+       96.25},
+      {"engine off, cold", 0, 2500, 0, redline, -20, 0, 0, 0, 0, (-20 + 273.15) * 1.8, 0, 0},
+      {"zero scales", 1000, 0, 1000, 0, 0, 10, 20, 0, 0, 273.15 * 1.8, 10, 20},
+      {"negative scales", 1000, -5, 1000, -1, 0, 10, 20, 0, 0, 273.15 * 1.8, 10, 20},
+      {"scales not finite", 1000, kNaN, 1000, kInf, 0, 10, 20, 0, 0, 273.15 * 1.8, 10, 20},
+      {"values not finite", kNaN, 2500, kInf, redline, kNaN, -kInf, kNaN, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    XPlaneValues values = FreshXPlaneValues();  // ITT in degrees C
+    for (auto [dataref, value] : {std::pair{kTorque1, c.torque}, {kTorque2, c.torque}, {kTorqueMax, c.torqueMax},
+                                  {kPropRpm1, c.rpm}, {kPropRpm2, c.rpm}, {kPropRedline, c.propRedline},
+                                  {kItt1, c.ittC}, {kItt2, c.ittC}, {kN1Engine1, c.n1}, {kN1Engine2, c.n1},
+                                  {kN2Engine1, c.n2}, {kN2Engine2, c.n2}}) {
+      values[dataref] = value;
+    }
+    const panel::EngineReadings r = ConvertXPlaneValues(values);
+    EXPECT_DOUBLE_EQ(r.Torque1, c.Torque) << c.what;
+    EXPECT_DOUBLE_EQ(r.Torque2, c.Torque) << c.what;
+    EXPECT_DOUBLE_EQ(r.PropRPM1, c.PropRPM) << c.what;
+    EXPECT_DOUBLE_EQ(r.PropRPM2, c.PropRPM) << c.what;
+    EXPECT_DOUBLE_EQ(r.ITT1, c.ITT) << c.what;
+    EXPECT_DOUBLE_EQ(r.ITT2, c.ITT) << c.what;
+    EXPECT_EQ(r.NH1, c.NH) << c.what;
+    EXPECT_EQ(r.NH2, c.NH) << c.what;
+    EXPECT_EQ(r.NL1, c.NL) << c.what;
+    EXPECT_EQ(r.NL2, c.NL) << c.what;
+  }
+}
+
+TEST(XPlaneConversion, EachEngineFromItsOwnDatarefs) {
+  XPlaneValues values{};
+  values[kTorqueMax] = 1000;
+  values[kPropRedline] = static_cast<float>(2 * std::numbers::pi);  // 60 rpm
+  values[kTorque1] = 100;
+  values[kTorque2] = 200;
+  values[kPropRpm1] = 30;
+  values[kPropRpm2] = 45;
+  values[kN1Engine1] = 1;
+  values[kN2Engine1] = 2;
+  values[kN1Engine2] = 3;
+  values[kN2Engine2] = 4;
+  const panel::EngineReadings r = ConvertXPlaneValues(values);
+  EXPECT_DOUBLE_EQ(r.Torque1, 0.1);
+  EXPECT_DOUBLE_EQ(r.Torque2, 0.2);
+  EXPECT_NEAR(r.PropRPM1, 0.5, 1e-6);
+  EXPECT_NEAR(r.PropRPM2, 0.75, 1e-6);
+  EXPECT_EQ(r.NH1, 1);
+  EXPECT_EQ(r.NL1, 2);
+  EXPECT_EQ(r.NH2, 3);
+  EXPECT_EQ(r.NL2, 4);
+}
+
+TEST(XPlaneFeed, GoneAfterASecondWithoutAnswersResubscribingOncePerSecond) {
+  const XPlaneFeed::Clock::time_point start{};
+  const std::size_t all = kXPlaneDatarefCount;
+  XPlaneFeed feed;
+  EXPECT_EQ(feed.SubscriptionsDue(start).size(), all) << "at the first call";
+  EXPECT_EQ(feed.SubscriptionsDue(start + 999ms).size(), 0u);
+  EXPECT_EQ(feed.Readings(start).NH1, 0) << "before any answer";
+  EXPECT_EQ(feed.SubscriptionsDue(start + 1s).size(), all) << "no answer within a second";
+
+  const auto t = start + 1500ms;
+  std::vector<std::pair<std::uint32_t, float>> everything;
+  for (std::uint32_t i = 0; i < kXPlaneDatarefCount; ++i) everything.emplace_back(i, 1.0f);
+  everything[kN1Engine1].second = 96.5f;
+  ASSERT_TRUE(feed.Take(Answer("RREF,", everything), t));
+  EXPECT_EQ(feed.Readings(t + 999ms).NH1, 96.5);
+  EXPECT_EQ(feed.SubscriptionsDue(t + 999ms).size(), 0u) << "X-Plane answers";
+  EXPECT_FALSE(feed.Take(Answer("RREF,", {}), t + 999ms)) << "a refused datagram keeps nothing alive";
+  EXPECT_EQ(feed.Readings(t + 1s).NH1, 0) << "gone a second after the last answer";
+  EXPECT_TRUE(feed.Gone(t + 1s));
+  EXPECT_EQ(feed.SubscriptionsDue(t + 1s).size(), all);
+  EXPECT_EQ(feed.SubscriptionsDue(t + 1999ms).size(), 0u);
+  EXPECT_EQ(feed.SubscriptionsDue(t + 2s).size(), all);
+
+  // Back: only the datarefs of the new answer, nothing of the earlier run.
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kN1Engine1, 50}}), t + 2100ms));
+  EXPECT_EQ(feed.Readings(t + 2100ms).NH1, 50);
+  EXPECT_EQ(feed.Readings(t + 2100ms).NL2, 0) << "NL2 of the earlier run";
+  EXPECT_EQ(feed.Answers(), 2u);
+}
+
+TEST(XPlaneFeed, ADatarefWithoutAnswerIsSubscribedAgainOnItsOwnOnceASecond) {
+  const XPlaneFeed::Clock::time_point start{};
+  XPlaneFeed feed;
+  ASSERT_EQ(feed.SubscriptionsDue(start).size(), std::size_t{kXPlaneDatarefCount});
+  // Every answer carries all but the torque scale, whose subscription was lost.
+  std::vector<std::pair<std::uint32_t, float>> pairs;
+  for (std::uint32_t i = 0; i < kXPlaneDatarefCount; ++i) {
+    if (i != kTorqueMax) pairs.emplace_back(i, 1.0f);
+  }
+  std::vector<XPlaneDataref> sent;
+  for (auto at = start + 10ms; at < start + 3500ms; at += 10ms) {
+    ASSERT_TRUE(feed.Take(Answer("RREF,", pairs), at));
+    for (const XPlaneDataref d : feed.SubscriptionsDue(at)) sent.push_back(d);
+  }
+  EXPECT_EQ(sent, (std::vector<XPlaneDataref>{kTorqueMax, kTorqueMax, kTorqueMax}))
+      << "once a second, at 1, 2 and 3 s, and nothing else";
+  EXPECT_FALSE(feed.Gone(start + 3500ms));
+}
+
+TEST(XPlaneFeed, IttInTheUnitTheAircraftSays) {
+  // 700 C = 1292 F = 1751.67 R.
+  const struct {
+    const char* what;
+    std::optional<float> flag;  // the aircraft's acf_ITT_is_C, nothing while not answered
+    float itt;
+    double rankine;
+  } cases[] = {
+      {"flag 1: degrees C", 1.0f, 700, (700 + 273.15) * 1.8},
+      {"flag 0: degrees F", 0.0f, 1292, 1292 + 459.67},
+      {"flag not answered yet: degrees C", std::nullopt, 700, (700 + 273.15) * 1.8},
+      {"flag 0, ITT below zero F", 0.0f, -40, -40 + 459.67},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<std::uint32_t, float>> pairs{{kItt1, c.itt}, {kItt2, c.itt}};
+    if (c.flag) pairs.emplace_back(kIttIsCelsius, *c.flag);
+    XPlaneFeed feed;
+    const XPlaneFeed::Clock::time_point t{};
+    ASSERT_TRUE(feed.Take(Answer("RREF,", pairs), t)) << c.what;
+    EXPECT_DOUBLE_EQ(feed.Readings(t).ITT1, c.rankine) << c.what;
+    EXPECT_DOUBLE_EQ(feed.Readings(t).ITT2, c.rankine) << c.what;
+  }
+  // The flag of an earlier X-Plane is not kept for the next one.
+  XPlaneFeed feed;
+  const XPlaneFeed::Clock::time_point t{};
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kIttIsCelsius, 0}, {kItt1, 1292}}), t));
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kItt1, 700}}), t + 2s));
+  EXPECT_DOUBLE_EQ(feed.Readings(t + 2s).ITT1, (700 + 273.15) * 1.8) << "after a gap";
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kIttIsCelsius, 0}, {kItt1, 1292}}), t + 3s));
+  feed.StartOver();
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kItt1, 700}}), t + 3100ms));
+  EXPECT_DOUBLE_EQ(feed.Readings(t + 3100ms).ITT1, (700 + 273.15) * 1.8) << "after StartOver";
+}
+
+TEST(XPlaneFeed, HintOnceAfterFiveSecondsWithoutAnswer) {
+  const XPlaneFeed::Clock::time_point start{};
+  XPlaneFeed feed;
+  EXPECT_FALSE(feed.HintDue(start)) << "nothing asked yet";
+  feed.SubscriptionsDue(start);
+  EXPECT_FALSE(feed.HintDue(start + 4999ms));
+  EXPECT_TRUE(feed.HintDue(start + 5s));
+  EXPECT_FALSE(feed.HintDue(start + 6s)) << "once";
+  EXPECT_FALSE(feed.HintDue(start + 60s)) << "once";
+
+  XPlaneFeed answered;
+  answered.SubscriptionsDue(start);
+  ASSERT_TRUE(answered.Take(Answer("RREF,", {{kN1Engine1, 50}}), start + 4s));
+  EXPECT_FALSE(answered.HintDue(start + 8999ms)) << "counted from the last answer";
+  EXPECT_TRUE(answered.HintDue(start + 9s));
+}
+
+TEST(XPlaneFeed, StartOverSubscribesEverythingAgainAndShowsZeros) {
+  const XPlaneFeed::Clock::time_point t{};
+  XPlaneFeed feed;
+  feed.SubscriptionsDue(t);
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{kN1Engine1, 50}}), t + 10ms));
+  feed.StartOver();
+  EXPECT_TRUE(feed.Gone(t + 20ms));
+  EXPECT_EQ(feed.Readings(t + 20ms).NH1, 0);
+  EXPECT_EQ(feed.SubscriptionsDue(t + 20ms).size(), std::size_t{kXPlaneDatarefCount});
+  EXPECT_EQ(feed.Answers(), 1u) << "kept";
+}
+
+TEST(XPlaneHelp, NamesTheLocalPortTheBeaconAndTheSettingOfXPlane12) {
+  const std::string usage = kUsage;
+  for (const std::string& told : {std::to_string(kXPlaneLocalPort), std::string("239.255.1.1:49707"),
+                                  std::string("\"Accept incoming connections\"")}) {
+    EXPECT_NE(usage.find(told), std::string::npos) << told << " missing from --help";
+  }
+}
+
+}  // namespace
+}  // namespace engine_sim

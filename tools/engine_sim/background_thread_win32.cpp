@@ -1,9 +1,0 @@
-#include "tools/engine_sim/background_thread.h"
-
-namespace engine_sim {
-
-std::jthread StartBackgroundThread(std::function<void(std::stop_token)> body) {
-  return std::jthread(std::move(body));
-}
-
-}  // namespace engine_sim

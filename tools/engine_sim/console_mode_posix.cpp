@@ -1,7 +1,0 @@
-#include "tools/engine_sim/console_mode.h"
-
-namespace engine_sim {
-
-void KeepConsoleFlowing() {}
-
-}  // namespace engine_sim
