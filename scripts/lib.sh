@@ -3,6 +3,11 @@
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# Runs a command as root: through sudo for any other user.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
 # iproute2 and procps for the tests: the network-namespace cases' ip and tc,
 # and the ps that reports what a program that hangs waits in.
 native_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libgl1-mesa-dev
@@ -31,20 +36,16 @@ ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  as_root apt-get update
+  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
 # The arm64 packages, after letting apt install arm64 packages beside the
 # native ones (multiarch).
 ensure_arm64_packages() {
   if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
-    $sudo dpkg --add-architecture arm64
-    $sudo apt-get update
+    as_root dpkg --add-architecture arm64
+    as_root apt-get update
   fi
   ensure_packages "${arm64_packages[@]}"
 }
@@ -57,17 +58,16 @@ ensure_arm64_packages() {
 ensure_locale() {
   local name=$1
   local line="$name ${name##*.}"
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  grep -qxF "$line" /etc/locale.gen 2>/dev/null || echo "$line" | $sudo tee -a /etc/locale.gen >/dev/null
+  grep -qxF "$line" /etc/locale.gen 2>/dev/null || echo "$line" | as_root tee -a /etc/locale.gen >/dev/null
   locale -a 2>/dev/null | grep -qix "${name/UTF-8/utf8}" && return 0
-  $sudo locale-gen
+  as_root locale-gen
 }
 
-# Configures and builds FOLDER (in the repository) as BUILD_TYPE. With a
-# TOOLCHAIN (its file in cmake/, without .cmake; "" for none): a cross build
-# that takes its pictures from the native build HOST_FOLDER (default build).
-# Further arguments go to cmake as they are.
+# build_into FOLDER BUILD_TYPE [--toolchain NAME [--host HOST_FOLDER]] [CMAKE_ARGUMENT...]
+# Configures and builds FOLDER (in the repository) as BUILD_TYPE, warnings as
+# errors. With --toolchain (its file in cmake/, without .cmake): a cross
+# build that takes its pictures from the native build HOST_FOLDER (default
+# build). The further arguments go to cmake as they are, after ours.
 build_into() {
   configure_into "$@"
   cmake --build "$repo_root/$1"
@@ -75,35 +75,44 @@ build_into() {
 
 # build_into's configuration alone, for builds of single targets.
 configure_into() {
-  local folder=$1 type=$2 toolchain=${3:-} host=${4:-build}
+  local folder=$1 type=$2
+  shift 2
+  local toolchain="" host=build
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --toolchain) toolchain=$2; shift 2 ;;
+      --host) host=$2; shift 2 ;;
+      *) break ;;
+    esac
+  done
   local cross=()
   [ -n "$toolchain" ] && cross=(-DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/$toolchain.cmake"
                                 -DPANEL_HOST_BUILD_DIR="$repo_root/$host")
   cmake -S "$repo_root" -B "$repo_root/$folder" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-    -DPANEL_WARNINGS_AS_ERRORS=ON "${cross[@]}" "${@:5}"
+    -DPANEL_WARNINGS_AS_ERRORS=ON "${cross[@]}" "$@"
 }
 
 # The test builds carry line tables only (-g1): backtraces keep file and line,
 # and they compile a fifth faster than with full debug information.
 test_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 
-build_native() { build_into build RelWithDebInfo "" build "${test_flags[@]}"; }
-configure_native() { configure_into build RelWithDebInfo "" build "${test_flags[@]}"; }
-build_windows() { build_into build-windows RelWithDebInfo mingw-w64-x86_64 build "${test_flags[@]}"; }
+build_native() { build_into build RelWithDebInfo "${test_flags[@]}"; }
+configure_native() { configure_into build RelWithDebInfo "${test_flags[@]}"; }
+build_windows() { build_into build-windows RelWithDebInfo --toolchain mingw-w64-x86_64 "${test_flags[@]}"; }
 # Nobody runs benchmarks under emulation.
 build_arm64() {
-  build_into build-arm64 RelWithDebInfo aarch64-linux-gnu build "${test_flags[@]}" -DPANEL_BENCHMARKS=OFF
+  build_into build-arm64 RelWithDebInfo --toolchain aarch64-linux-gnu "${test_flags[@]}" -DPANEL_BENCHMARKS=OFF
 }
 
 # The native build again with AddressSanitizer and UndefinedBehaviorSanitizer,
 # for the tests only: -O1 (about half the compile time of -O2 with the
 # sanitizers), line tables, no benchmarks, no web page (the plain build tests it).
-# Without -Werror: GCC 12 warns falsely about code the sanitizers instrument.
+# Without -Werror (cmake takes the last value given): GCC 12 warns falsely
+# about code the sanitizers instrument.
 build_sanitized() {
-  cmake -S "$repo_root" -B "$repo_root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_SANITIZE=ON \
+  build_into build-asan RelWithDebInfo -DPANEL_WARNINGS_AS_ERRORS=OFF -DPANEL_SANITIZE=ON \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DPANEL_BENCHMARKS=OFF -DPANEL_WEB_PAGE=OFF
-  cmake --build "$repo_root/build-asan"
 }
 
 # How the sanitized programs report: exit codes of their own, so that a
