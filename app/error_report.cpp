@@ -35,7 +35,7 @@ std::uintptr_t ModuleOffset(const void* address) {
 
 void ShowReport(const std::string& kind, const void* address, const std::string& message) {
   const std::string text = FormatErrorReport(kind, ProgramFileName(), ModuleOffset(address), message);
-  MessageBoxA(nullptr, text.c_str(), "Application Error", MB_ICONERROR | MB_TASKMODAL);
+  MessageBoxA(nullptr, text.c_str(), kErrorReportCaption, MB_ICONERROR | MB_TASKMODAL);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ int RunWithErrorReport(void (*body)()) {
   } catch (const std::exception& e) {
     ShowReport(ForeignErrorKind(e), nullptr, e.what());
   } catch (...) {
-    ShowReport("Exception", nullptr, "Unknown error");
+    ShowReport(kUnknownErrorKind, nullptr, kUnknownErrorMessage);
   }
   return 1;
 }

@@ -9,6 +9,12 @@
 
 namespace panel {
 
+// The error box's caption.
+inline constexpr const char* kErrorReportCaption = "Application Error";
+// The kind and message reported for a thrown value that is no exception.
+inline constexpr const char* kUnknownErrorKind = "Exception";
+inline constexpr const char* kUnknownErrorMessage = "Unknown error";
+
 // The report's text: "Exception <kind> in module <module> at <offset>." CRLF
 // <message>, a full stop added when missing, CRLF. The offset is the raise
 // address relative to the program module's base, as 16 upper-case hex digits.

@@ -39,12 +39,12 @@ PIXELFORMATDESCRIPTOR PixelFormatRequest(std::int32_t colourBits) {
 // Releases what a creation made so far, then reports the failing step.
 bool FailCreation(const char* text) {
   DestroyPanelWindow();
-  MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+  MessageBoxA(nullptr, text, kCreationErrorCaption, MB_OK | MB_ICONEXCLAMATION);
   return false;
 }
 
 void ReportReleaseFailure(const char* text) {
-  MessageBoxA(nullptr, text, " Shutdown Error", MB_OK | MB_ICONERROR);
+  MessageBoxA(nullptr, text, kReleaseErrorCaption, MB_OK | MB_ICONERROR);
 }
 
 bool RegisterPanelClass(IconHandle icon) {
@@ -66,7 +66,7 @@ bool RegisterPanelClass(IconHandle icon) {
 bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_t height,
                        std::int32_t colourBits, bool borderless) {
   if (!RegisterPanelClass(LoadPanelIcon())) {
-    MessageBoxA(nullptr, "Failed To Register The Window Class.", "Error", MB_OK | MB_ICONERROR);
+    MessageBoxA(nullptr, kRegisterClassError, kCreationErrorCaption, MB_OK | MB_ICONERROR);
     return false;
   }
 
@@ -74,19 +74,19 @@ bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_
   PanelWindow = CreateWindowExA(styles.extended, kClassName, title.c_str(), styles.style, PanelSettings.WindowX,
                                 PanelSettings.WindowY, width, height, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
-  if (PanelWindow == nullptr) return FailCreation("Window creation error.");
+  if (PanelWindow == nullptr) return FailCreation(kCreateWindowError);
 
   PanelDC = GetDC(PanelWindow);
-  if (PanelDC == nullptr) return FailCreation("Cant't create a GL device context.");
+  if (PanelDC == nullptr) return FailCreation(kDeviceContextError);
 
   const PIXELFORMATDESCRIPTOR request = PixelFormatRequest(colourBits);
   const int format = ChoosePixelFormat(PanelDC, &request);
-  if (format == 0) return FailCreation("Cant't Find A Suitable PixelFormat.");
-  if (!SetPixelFormat(PanelDC, format, &request)) return FailCreation("Cant't set PixelFormat.");
+  if (format == 0) return FailCreation(kChoosePixelFormatError);
+  if (!SetPixelFormat(PanelDC, format, &request)) return FailCreation(kSetPixelFormatError);
 
   PanelRC = wglCreateContext(PanelDC);
-  if (PanelRC == nullptr) return FailCreation("Cant't create a GL rendering context.");
-  if (!wglMakeCurrent(PanelDC, PanelRC)) return FailCreation("Cant't activate the GL rendering context.");
+  if (PanelRC == nullptr) return FailCreation(kCreateContextError);
+  if (!wglMakeCurrent(PanelDC, PanelRC)) return FailCreation(kActivateContextError);
 
   ShowWindow(PanelWindow, SW_SHOW);
   SetForegroundWindow(PanelWindow);
@@ -94,7 +94,7 @@ bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_
   // A bordered window gets its viewport from the size notification of its showing.
   if (borderless) ResizeViewport(width, height);
 
-  if (InitRendering() != 0) return FailCreation("initialization failed.");
+  if (InitRendering() != 0) return FailCreation(kInitRenderingError);
   return true;
 }
 
@@ -102,16 +102,16 @@ void DestroyPanelWindow() {
   // Each handle is set to null whether or not its release succeeded, so that
   // nothing is released twice.
   if (PanelRC != nullptr) {
-    if (!wglMakeCurrent(PanelDC, nullptr)) ReportReleaseFailure("Release of DC and RC failed.");
-    if (!wglDeleteContext(PanelRC)) ReportReleaseFailure("Release of Rendering Context failed.");
+    if (!wglMakeCurrent(PanelDC, nullptr)) ReportReleaseFailure(kReleaseContextsError);
+    if (!wglDeleteContext(PanelRC)) ReportReleaseFailure(kDeleteContextError);
     PanelRC = nullptr;
   }
   if (PanelDC != nullptr) {
-    if (ReleaseDC(PanelWindow, PanelDC) == 0) ReportReleaseFailure("Release of Device Context failed.");
+    if (ReleaseDC(PanelWindow, PanelDC) == 0) ReportReleaseFailure(kReleaseDeviceContextError);
     PanelDC = nullptr;
   }
   if (PanelWindow != nullptr) {
-    if (!DestroyWindow(PanelWindow)) ReportReleaseFailure("Could not release hWnd.");
+    if (!DestroyWindow(PanelWindow)) ReportReleaseFailure(kDestroyWindowError);
     PanelWindow = nullptr;
   }
   if (ClassRegistered) {
@@ -119,7 +119,7 @@ void DestroyPanelWindow() {
       ClassRegistered = false;
       ClassIcon.reset();
     } else {
-      MessageBoxA(nullptr, "Could Not Unregister Class.", "SHUTDOWN ERROR", MB_OK | MB_ICONINFORMATION);
+      MessageBoxA(nullptr, kUnregisterClassError, kUnregisterErrorCaption, MB_OK | MB_ICONINFORMATION);
     }
   }
   ReleaseServer();

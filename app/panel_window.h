@@ -37,4 +37,24 @@ void RecreateWindowSized(std::int32_t width, std::int32_t height, const std::str
 // the textures, then the fixed GL state. 0 on success.
 std::int32_t InitRendering();
 
+// The message boxes: a failing creation step's (caption kCreationErrorCaption),
+// a failing release's (kReleaseErrorCaption) and the class's that stays
+// registered (kUnregisterErrorCaption), worded as they have always been.
+inline constexpr const char* kCreationErrorCaption = "Error";
+inline constexpr const char* kRegisterClassError = "Failed To Register The Window Class.";
+inline constexpr const char* kCreateWindowError = "Window creation error.";
+inline constexpr const char* kDeviceContextError = "Cant't create a GL device context.";
+inline constexpr const char* kChoosePixelFormatError = "Cant't Find A Suitable PixelFormat.";
+inline constexpr const char* kSetPixelFormatError = "Cant't set PixelFormat.";
+inline constexpr const char* kCreateContextError = "Cant't create a GL rendering context.";
+inline constexpr const char* kActivateContextError = "Cant't activate the GL rendering context.";
+inline constexpr const char* kInitRenderingError = "initialization failed.";
+inline constexpr const char* kReleaseErrorCaption = " Shutdown Error";
+inline constexpr const char* kReleaseContextsError = "Release of DC and RC failed.";
+inline constexpr const char* kDeleteContextError = "Release of Rendering Context failed.";
+inline constexpr const char* kReleaseDeviceContextError = "Release of Device Context failed.";
+inline constexpr const char* kDestroyWindowError = "Could not release hWnd.";
+inline constexpr const char* kUnregisterErrorCaption = "SHUTDOWN ERROR";
+inline constexpr const char* kUnregisterClassError = "Could Not Unregister Class.";
+
 }  // namespace panel

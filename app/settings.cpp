@@ -55,7 +55,7 @@ void ReadSettings() {
   PanelSettings.WindowY = 0;
   UseLan = false;
 
-  SettingsFile = CurrentDirectory() + PANEL_PATH_SEPARATOR + "ZANTO.INI";
+  SettingsFile = CurrentDirectory() + PANEL_PATH_SEPARATOR + kSettingsFileName;
 
   if (ReadSettingText("LAN", "USELAN", "") == "Y") UseLan = true;
 

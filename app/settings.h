@@ -17,6 +17,8 @@
 
 namespace panel {
 
+inline constexpr const char* kSettingsFileName = "ZANTO.INI";
+
 struct PanelSettingsRecord {
   std::string ServerAddress;  // LAN/ZANTOSERVER, trimmed
   std::string ServerPort;     // LAN/ZANTOPORT, trimmed
