@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <string>
@@ -129,6 +130,12 @@ std::vector<ShownText> ShownTexts() {
       {"icon not opened",
        "Cannot open file \"" + iconPath + "\". " + std::generic_category().message(ENOENT),
        [] { return MessageOf([] { LoadPanelIcon(); }); }},
+      {"icon not valid", "Icon image is not valid: \"" + iconPath + "\"", [] {
+         std::ofstream(kIconFileName, std::ios::binary) << "no icon";
+         const std::string message = MessageOf([] { LoadPanelIcon(); });
+         std::filesystem::remove(kIconFileName);
+         return message;
+       }},
       {"server address not set", "Server-address not set.",
        [] { return MessageOf([] { TNxTcpBlockClient().Connect(); }); }},
       {"server port not set", "Server-port not set", [] {
