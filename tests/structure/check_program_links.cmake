@@ -1,13 +1,13 @@
 # cmake -DREPORT=FILE -P check_program_links.cmake
 # Reads the link report the configuration wrote (one line a program:
-# "NAME: window layer LIBRARIES|none; links ...") and fails unless engine-sim
+# "NAME: window layer LIBRARIES or none | links ...") and fails unless engine-sim
 # and engine_sim_core reach none of the window layer while the panel, the
 # check's control, reaches the window library.
 file(STRINGS ${REPORT} lines)
 set(failures "")
 foreach(line IN LISTS lines)
   message(STATUS "${line}")
-  if(NOT line MATCHES "^([^:]+): window layer ([^;]*);")
+  if(NOT line MATCHES "^([^:]+): window layer ([^|]*) [|] links ")
     list(APPEND failures "unreadable line: ${line}")
     continue()
   endif()
