@@ -1,0 +1,32 @@
+# cmake -DREPORT=FILE -P check_program_links.cmake
+# Reads the link report the configuration wrote (one line a program:
+# "NAME: window layer LIBRARIES or none | links ...") and fails unless engine-sim
+# and engine_sim_core reach none of the window layer while the panel, the
+# check's control, reaches the window library.
+file(STRINGS ${REPORT} lines)
+set(failures "")
+foreach(line IN LISTS lines)
+  message(STATUS "${line}")
+  if(NOT line MATCHES "^([^:]+): window layer ([^|]*) [|] links ")
+    list(APPEND failures "unreadable line: ${line}")
+    continue()
+  endif()
+  set(program ${CMAKE_MATCH_1})
+  set(window ${CMAKE_MATCH_2})
+  if(program STREQUAL "engine-panel")
+    if(NOT window MATCHES "panel_platform_window")
+      list(APPEND failures "engine-panel: expected panel_platform_window among its window layer, actual: ${window}")
+    endif()
+  elseif(NOT window STREQUAL "none")
+    list(APPEND failures "${program}: expected no window-layer library, actual: ${window}")
+  endif()
+endforeach()
+foreach(program engine-sim engine_sim_core engine-panel)
+  if(NOT lines MATCHES "(^|;)${program}:")
+    list(APPEND failures "${program}: missing from the report")
+  endif()
+endforeach()
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
