@@ -7,7 +7,6 @@
 #include "app/panel_state.h"
 #include "app/panel_window.h"
 #include "app/settings.h"
-#include "render/panel_frame.h"
 #include "win32_api.h"
 
 namespace panel {

@@ -1,12 +1,12 @@
 #include "app/main_loop.h"
 
 #include "app/adjust_keys.h"
+#include "app/panel_feeds.h"
 #include "app/panel_state.h"
 #include "app/panel_title.h"
 #include "app/panel_window.h"
 #include "app/settings.h"
 #include "app/window_procedure.h"
-#include "render/panel_feeds.h"
 #include "win32_api.h"
 
 namespace panel {

@@ -1,5 +1,6 @@
 #include "app/panel_window.h"
 
+#include "app/panel_feeds.h"
 #include "app/panel_icon.h"
 #include "app/panel_state.h"
 #include "app/server_connection.h"
@@ -7,7 +8,6 @@
 #include "app/window_procedure.h"
 #include "app/window_styles.h"
 #include "data/data_mode.h"
-#include "render/panel_feeds.h"
 #include "render/viewport.h"
 #include "win32_api.h"
 

@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/panel_feeds.h"
 #include "app/panel_state.h"
 #include "app/panel_title.h"
 #include "app/panel_window.h"
@@ -24,7 +25,6 @@
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "data/net_query.h"
-#include "render/panel_feeds.h"
 #include "render/panel_frame.h"
 #include "tests/support/child_process.h"
 #include "tests/support/environment.h"
