@@ -23,10 +23,7 @@ std::int32_t RunPanel() { return RunPanelWith(PanelIdleSteps()); }
 
 std::int32_t RunPanelWith(const IdleSteps& steps) {
   const std::string title = PanelTitleFor(UseLan);
-  if (!CreatePanelWindow(title, PanelSettings.WindowWidth, PanelSettings.WindowHeight, 32,
-                         PanelSettings.Borderless)) {
-    return 0;
-  }
+  if (!CreatePanelWindowFromSettings(title)) return 0;
   Recreating = false;
 
   MSG last{};

@@ -55,7 +55,7 @@ class PanelWindow {
                   "[WINDOW]\r\nX=0\r\nY=0\r\n[WINSIZE]\r\nWIDTH=400\r\nHEIGHT=400\r\n[WINBORDER]\r\nACTIVE=N\r\n");
     ReadSettings();
     Recreating = true;
-    open_ = CreatePanelWindow(PanelTitleFor(false), 400, 400, 32, true);
+    open_ = CreatePanelWindow(PanelTitleFor(false), 400, 400, true);
   }
   ~PanelWindow() { DestroyPanelWindow(); }
   bool Open() const { return open_; }

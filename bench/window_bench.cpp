@@ -63,8 +63,7 @@ void WritePanelFiles(const test::TempFolder& folder, Pictures pictures = Picture
 }
 
 bool CreateFromSettings() {
-  return CreatePanelWindow(PanelTitleFor(UseLan), PanelSettings.WindowWidth, PanelSettings.WindowHeight, 32,
-                           PanelSettings.Borderless);
+  return CreatePanelWindowFromSettings(PanelTitleFor(UseLan));
 }
 
 // --- one start of a fresh process, up to its first swapped frame -----------

@@ -18,16 +18,7 @@ void DrawOverlay(TextureAsset picture) {
   glColor3f(0.0f, 1.0f, 0.0f);
   glTranslatef(0.0f, 0.0f, static_cast<float>(kOverlayPlaneZ));
   glBindTexture(GL_TEXTURE_2D, PanelTextures[picture]);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0.0f, 0.0f);
-  glVertex2f(-1.0f, -1.0f);
-  glTexCoord2f(1.0f, 0.0f);
-  glVertex2f(1.0f, -1.0f);
-  glTexCoord2f(1.0f, 1.0f);
-  glVertex2f(1.0f, 1.0f);
-  glTexCoord2f(0.0f, 1.0f);
-  glVertex2f(-1.0f, 1.0f);
-  glEnd();
+  TexturedSquare(1.0);
 }
 
 void Print(const Readout& readout) { PrintText(readout.text, readout.x, readout.y); }
