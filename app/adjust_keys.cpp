@@ -7,7 +7,6 @@
 #include "app/panel_state.h"
 #include "app/panel_window.h"
 #include "app/settings.h"
-#include "render/panel_frame.h"
 #include "win32_api.h"
 
 namespace panel {
@@ -43,33 +42,25 @@ constexpr ArrowSteps kSizeSteps{{
 
 LongBool& Key(int virtualKey) { return KeyState[static_cast<std::size_t>(virtualKey)]; }
 
-void RecreateMoved(const std::string& title) { RecreateWindowAt(title); }
-
-void RecreateResized(const std::string& title) {
-  RecreateWindowSized(PanelSettings.WindowWidth, PanelSettings.WindowHeight, title);
-}
-
 // One step per arrow that is down. Each is written to the file before the
 // window is rebuilt, and its key is cleared only afterwards, so that every
 // key-down makes exactly one step.
-void StepArrows(const ArrowSteps& steps, void (*recreate)(const std::string&), const std::string& title) {
+void StepArrows(const ArrowSteps& steps, const std::string& title) {
   for (const ArrowStep& step : steps) {
     if (!Key(step.key)) continue;
     PanelSettings.*step.field = StepWindowSetting(step.section, step.name, step.defaultValue, step.delta);
-    recreate(title);
+    RecreateWindowAt(title);
     Key(step.key) = false;
   }
 }
 
 // The new border choice stays in memory; the size comes from the file and
-// the place from memory.
+// the place from memory, both taken once the old window is gone.
 void ToggleBorder(const std::string& title) {
-  DestroyPanelWindow();
-  PanelSettings.Borderless = !PanelSettings.Borderless;
-  ReadWindowSize();
-  Recreating = true;
-  CreatePanelWindow(title, PanelSettings.WindowWidth, PanelSettings.WindowHeight, 32, PanelSettings.Borderless);
-  Recreating = false;
+  RecreateWindowAt(title, [] {
+    PanelSettings.Borderless = !PanelSettings.Borderless;
+    ReadWindowSize();
+  });
 }
 
 }  // namespace
@@ -84,13 +75,13 @@ void ServiceAdjustKeys(const std::string& title) {
     SetSizeMode = false;
     Key(VK_F11) = false;
   }
-  if (SetPositionMode) StepArrows(kPositionSteps, RecreateMoved, title);
+  if (SetPositionMode) StepArrows(kPositionSteps, title);
   if (Key(VK_F9)) {
     SetSizeMode = !SetSizeMode;
     SetPositionMode = false;
     Key(VK_F9) = false;
   }
-  if (SetSizeMode) StepArrows(kSizeSteps, RecreateResized, title);
+  if (SetSizeMode) StepArrows(kSizeSteps, title);
 }
 
 }  // namespace panel

@@ -1,12 +1,12 @@
 #include "app/main_loop.h"
 
 #include "app/adjust_keys.h"
+#include "app/panel_feeds.h"
 #include "app/panel_state.h"
 #include "app/panel_title.h"
 #include "app/panel_window.h"
 #include "app/settings.h"
 #include "app/window_procedure.h"
-#include "render/panel_feeds.h"
 #include "win32_api.h"
 
 namespace panel {
@@ -23,10 +23,7 @@ std::int32_t RunPanel() { return RunPanelWith(PanelIdleSteps()); }
 
 std::int32_t RunPanelWith(const IdleSteps& steps) {
   const std::string title = PanelTitleFor(UseLan);
-  if (!CreatePanelWindow(title, PanelSettings.WindowWidth, PanelSettings.WindowHeight, 32,
-                         PanelSettings.Borderless)) {
-    return 0;
-  }
+  if (!CreatePanelWindowFromSettings(title)) return 0;
   Recreating = false;
 
   MSG last{};

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "render/texture_assets.h"
+
 namespace panel {
 
 namespace {
@@ -17,7 +19,7 @@ struct FileCloser {
 }  // namespace
 
 IconHandle LoadPanelIcon() {
-  const std::string path = std::filesystem::absolute("plane2.ico").string();
+  const std::string path = std::filesystem::absolute(kIconFileName).string();
   {
     // Opened first for the system's reason when it cannot be.
     errno = 0;

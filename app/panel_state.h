@@ -15,6 +15,10 @@ extern std::array<LongBool, 256> KeyState;
 // False while the latest WM_ACTIVATE reported the window minimised; no frame
 // is drawn then. True at start.
 extern LongBool PanelActive;
+// The placement modes, switched by the placement keys; at most one is on at
+// a time, and its overlay is drawn over the dials. Both off at start.
+extern LongBool SetPositionMode;
+extern LongBool SetSizeMode;
 // True while a window is being created: its size and move notifications are
 // not stored in the settings file.
 extern LongBool Recreating;

@@ -1,5 +1,6 @@
 #include "app/panel_window.h"
 
+#include "app/panel_feeds.h"
 #include "app/panel_icon.h"
 #include "app/panel_state.h"
 #include "app/server_connection.h"
@@ -7,7 +8,6 @@
 #include "app/window_procedure.h"
 #include "app/window_styles.h"
 #include "data/data_mode.h"
-#include "render/panel_feeds.h"
 #include "render/viewport.h"
 #include "win32_api.h"
 
@@ -24,13 +24,16 @@ constexpr const char* kUnregisterName = "OpenGL";
 bool ClassRegistered = false;
 IconHandle ClassIcon;
 
-PIXELFORMATDESCRIPTOR PixelFormatRequest(std::int32_t colourBits) {
+// Every window asks for this many colour bits.
+constexpr BYTE kColourBits = 32;
+
+PIXELFORMATDESCRIPTOR PixelFormatRequest() {
   PIXELFORMATDESCRIPTOR request{};
   request.nSize = sizeof(PIXELFORMATDESCRIPTOR);
   request.nVersion = 1;
   request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
   request.iPixelType = PFD_TYPE_RGBA;
-  request.cColorBits = static_cast<BYTE>(colourBits);
+  request.cColorBits = kColourBits;
   request.cDepthBits = 32;
   request.iLayerType = PFD_MAIN_PLANE;
   return request;
@@ -61,10 +64,16 @@ bool RegisterPanelClass(IconHandle icon) {
   return true;
 }
 
+// The creation of a re-creation, once the old window is gone.
+void CreateAgain(const std::string& title, std::int32_t width, std::int32_t height) {
+  Recreating = true;
+  CreatePanelWindow(title, width, height, PanelSettings.Borderless);
+  Recreating = false;
+}
+
 }  // namespace
 
-bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_t height,
-                       std::int32_t colourBits, bool borderless) {
+bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_t height, bool borderless) {
   if (!RegisterPanelClass(LoadPanelIcon())) {
     MessageBoxA(nullptr, kRegisterClassError, kCreationErrorCaption, MB_OK | MB_ICONERROR);
     return false;
@@ -79,7 +88,7 @@ bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_
   PanelDC = GetDC(PanelWindow);
   if (PanelDC == nullptr) return FailCreation(kDeviceContextError);
 
-  const PIXELFORMATDESCRIPTOR request = PixelFormatRequest(colourBits);
+  const PIXELFORMATDESCRIPTOR request = PixelFormatRequest();
   const int format = ChoosePixelFormat(PanelDC, &request);
   if (format == 0) return FailCreation(kChoosePixelFormatError);
   if (!SetPixelFormat(PanelDC, format, &request)) return FailCreation(kSetPixelFormatError);
@@ -96,6 +105,10 @@ bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_
 
   if (InitRendering() != 0) return FailCreation(kInitRenderingError);
   return true;
+}
+
+bool CreatePanelWindowFromSettings(const std::string& title) {
+  return CreatePanelWindow(title, PanelSettings.WindowWidth, PanelSettings.WindowHeight, PanelSettings.Borderless);
 }
 
 void DestroyPanelWindow() {
@@ -125,15 +138,15 @@ void DestroyPanelWindow() {
   ReleaseServer();
 }
 
-void RecreateWindowAt(const std::string& title) {
-  RecreateWindowSized(PanelSettings.WindowWidth, PanelSettings.WindowHeight, title);
+void RecreateWindowAt(const std::string& title, void (*change)()) {
+  DestroyPanelWindow();
+  if (change != nullptr) change();
+  CreateAgain(title, PanelSettings.WindowWidth, PanelSettings.WindowHeight);
 }
 
 void RecreateWindowSized(std::int32_t width, std::int32_t height, const std::string& title) {
   DestroyPanelWindow();
-  Recreating = true;
-  CreatePanelWindow(title, width, height, 32, PanelSettings.Borderless);
-  Recreating = false;
+  CreateAgain(title, width, height);
 }
 
 std::int32_t InitRendering() {

@@ -10,14 +10,15 @@
 namespace panel {
 
 // Creates the window at (WindowX, WindowY) with the outer size width x height
-// (pixels, taken as they are), colourBits colour bits (always 32) and a
-// border unless borderless. True when the window is shown, its context
-// current and InitRendering succeeded. A failing step shows its message box
-// ("Error") and returns false with everything released. A missing or
-// unreadable "plane2.ico" raises EFOpenError (EInvalidGraphic when it is no
-// icon) before anything is made.
-bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_t height,
-                       std::int32_t colourBits, bool borderless);
+// (pixels, taken as they are), 32 colour bits and a border unless
+// borderless. True when the window is shown, its context current and
+// InitRendering succeeded. A failing step shows its message box ("Error")
+// and returns false with everything released. A missing or unreadable
+// "plane2.ico" raises EFOpenError (EInvalidGraphic when it is no icon)
+// before anything is made.
+bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_t height, bool borderless);
+// CreatePanelWindow with the size and border choice of the settings record.
+bool CreatePanelWindowFromSettings(const std::string& title);
 
 // Releases the context, the device context, the window and the class, each if
 // it exists, and sets the handles to null; then the server connection
@@ -26,10 +27,12 @@ bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_
 void DestroyPanelWindow();
 
 // Destroy and create again, with Recreating true during the creation, at
-// (WindowX, WindowY) with the current border choice: RecreateWindowAt with
-// the size in the settings record, RecreateWindowSized with the given one.
-// The result of the creation is not looked at (PanelWindow tells).
-void RecreateWindowAt(const std::string& title);
+// (WindowX, WindowY) with the border choice of the settings record:
+// RecreateWindowAt with the record's size, RecreateWindowSized with the
+// given one. RecreateWindowAt runs change, when given, between the two (it
+// may alter the record the new window is made from). The result of the
+// creation is not looked at (PanelWindow tells).
+void RecreateWindowAt(const std::string& title, void (*change)() = nullptr);
 void RecreateWindowSized(std::int32_t width, std::int32_t height, const std::string& title);
 
 // Prepares drawing with the new context current: in network mode first the

@@ -4,7 +4,6 @@
 #include "app/panel_state.h"
 #include "app/settings.h"
 #include "net/NxTcpIpcUdp_0.h"
-#include "render/panel_frame.h"
 
 namespace panel {
 

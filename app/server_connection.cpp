@@ -1,6 +1,7 @@
 #include "app/server_connection.h"
 
 #include "app/panel_state.h"
+#include "app/panel_title.h"
 #include "app/settings.h"
 #include "data/data_mode.h"
 #include "data/net_query.h"
@@ -15,7 +16,7 @@ std::int32_t ConnectServer() {
   NetClient->SetAddress(PanelSettings.ServerAddress);
   NetClient->Connect();
   if (!NetClient->Connected()) {
-    SetWindowTextA(PanelWindow, kNotConnectedTitle);
+    SetWindowTextA(PanelWindow, NotConnectedTitle());
     return 3;
   }
   return 0;

@@ -6,14 +6,10 @@
 
 namespace panel {
 
-// The window title shown when no connection came about (nine blanks before
-// the bracket).
-inline constexpr const char* kNotConnectedTitle = "KELPA Engine Panel v1.0 - Freeware         [NOT CONNECTED]";
-
 // Network mode only: makes a new NetExchange and NetClient, gives the client
 // ServerPort, then ServerAddress, and connects (blocking until the system
 // connects or gives up). 0 when connected. When not: the panel window's
-// title becomes kNotConnectedTitle and the result is 3; the unconnected
+// title becomes NotConnectedTitle() and the result is 3; the unconnected
 // client is kept, so queries on it give 0. Errors of the port, the address
 // or the socket (ENxSocketError, EConvertError) are not caught.
 std::int32_t ConnectServer();

@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/panel_feeds.h"
 #include "app/panel_state.h"
 #include "app/panel_title.h"
 #include "app/panel_window.h"
@@ -24,7 +25,6 @@
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "data/net_query.h"
-#include "render/panel_feeds.h"
 #include "render/panel_frame.h"
 #include "tests/support/child_process.h"
 #include "tests/support/environment.h"
@@ -55,7 +55,7 @@ class PanelWindow {
                   "[WINDOW]\r\nX=0\r\nY=0\r\n[WINSIZE]\r\nWIDTH=400\r\nHEIGHT=400\r\n[WINBORDER]\r\nACTIVE=N\r\n");
     ReadSettings();
     Recreating = true;
-    open_ = CreatePanelWindow(PanelTitleFor(false), 400, 400, 32, true);
+    open_ = CreatePanelWindow(PanelTitleFor(false), 400, 400, true);
   }
   ~PanelWindow() { DestroyPanelWindow(); }
   bool Open() const { return open_; }

@@ -26,7 +26,6 @@
 #include "app/main_loop.h"
 #include "app/panel_state.h"
 #include "app/settings.h"
-#include "render/panel_frame.h"
 #include "render/texture_assets.h"
 #include "tests/support/icon_file.h"
 #include "tests/support/temp_folder.h"

@@ -30,12 +30,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/panel_feeds.h"
 #include "app/panel_state.h"
 #include "app/panel_title.h"
 #include "app/panel_window.h"
 #include "app/settings.h"
 #include "render/bmp_image.h"
-#include "render/panel_feeds.h"
 #include "render/panel_textures.h"
 #include "render/texture_assets.h"
 #include "tests/support/icon_file.h"
@@ -63,8 +63,7 @@ void WritePanelFiles(const test::TempFolder& folder, Pictures pictures = Picture
 }
 
 bool CreateFromSettings() {
-  return CreatePanelWindow(PanelTitleFor(UseLan), PanelSettings.WindowWidth, PanelSettings.WindowHeight, 32,
-                           PanelSettings.Borderless);
+  return CreatePanelWindowFromSettings(PanelTitleFor(UseLan));
 }
 
 // --- one start of a fresh process, up to its first swapped frame -----------

@@ -1,8 +1,8 @@
 #include "data/net_query.h"
 
-#include "data/decimal_separator.h"
 #include "data/reply_text.h"
 #include "data/sim_offsets.h"
+#include "runtime/decimal_separator.h"
 #include "win32_api.h"
 
 namespace panel {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "data/engine_readings.h"
 #include "net/NxDataExchange_0.h"
+#include "runtime/engine_readings.h"
 
 namespace panel {
 

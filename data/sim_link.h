@@ -1,7 +1,7 @@
 // The simulator link in FSUIPC mode, as the panel uses it.
 #pragma once
 
-#include "data/engine_readings.h"
+#include "runtime/engine_readings.h"
 
 namespace panel {
 

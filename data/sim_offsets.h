@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "data/engine_readings.h"
+#include "runtime/engine_readings.h"
 
 namespace panel {
 

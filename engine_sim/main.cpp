@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "data/decimal_separator.h"
+#include "runtime/decimal_separator.h"
 #include "net/NxTcpIpcUdp_0.h"
 #include "engine_sim/console_mode.h"
 #include "engine_sim/options.h"

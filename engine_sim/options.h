@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "data/engine_readings.h"
 #include "data/link_block.h"
 #include "engine_sim/serve/web_server.h"
 #include "engine_sim/sources/source.h"
+#include "runtime/engine_readings.h"
 
 namespace engine_sim {
 

@@ -28,21 +28,6 @@ constexpr DialRowTextures kNhNlRow{DialRow::NhNl, TextureAsset::NhNlFace, Textur
 constexpr DialRowTextures kNlNeedles{DialRow::NhNl, std::nullopt, TextureAsset::SpoolNeedleMask,
                                      TextureAsset::NlNeedle};
 
-// A square of the given half size around the origin, the whole picture upright on it.
-void TexturedSquare(double halfSize) {
-  const auto half = static_cast<float>(halfSize);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0.0f, 0.0f);
-  glVertex2f(-half, -half);
-  glTexCoord2f(1.0f, 0.0f);
-  glVertex2f(half, -half);
-  glTexCoord2f(1.0f, 1.0f);
-  glVertex2f(half, half);
-  glTexCoord2f(0.0f, 1.0f);
-  glVertex2f(-half, half);
-  glEnd();
-}
-
 void DrawDial(const DialRowTextures& dial, Column column, float angle) {
   glLoadIdentity();
   glTranslatef(static_cast<float>(DialCentreX(column)), static_cast<float>(DialRowY(dial.row)),
@@ -70,6 +55,20 @@ void DrawRow(const DialRowTextures& dial, float angle1, float angle2) {
 }
 
 }  // namespace
+
+void TexturedSquare(double halfSize) {
+  const auto half = static_cast<float>(halfSize);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2f(-half, -half);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex2f(half, -half);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex2f(half, half);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex2f(-half, half);
+  glEnd();
+}
 
 void DrawTorqueRow(float angle1, float angle2) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -21,4 +21,8 @@ void DrawNhNlRow(float angle1, float angle2);
 // NL needles only, no faces.
 void DrawNlNeedles(float angle1, float angle2);
 
+// A square of the given half size around the modelview's origin, the bound
+// texture's whole picture upright on it: every face, needle and overlay.
+void TexturedSquare(double halfSize);
+
 }  // namespace panel

@@ -1,16 +1,13 @@
 #include "render/panel_frame.h"
 
-#include "data/decimal_separator.h"
 #include "render/dial_drawing.h"
 #include "render/glyph_font.h"
 #include "render/panel_math.h"
 #include "render/panel_textures.h"
+#include "runtime/decimal_separator.h"
 #include "win32_api.h"
 
 namespace panel {
-
-LongBool SetPositionMode = false;
-LongBool SetSizeMode = false;
 
 namespace {
 
@@ -21,28 +18,19 @@ void DrawOverlay(TextureAsset picture) {
   glColor3f(0.0f, 1.0f, 0.0f);
   glTranslatef(0.0f, 0.0f, static_cast<float>(kOverlayPlaneZ));
   glBindTexture(GL_TEXTURE_2D, PanelTextures[picture]);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0.0f, 0.0f);
-  glVertex2f(-1.0f, -1.0f);
-  glTexCoord2f(1.0f, 0.0f);
-  glVertex2f(1.0f, -1.0f);
-  glTexCoord2f(1.0f, 1.0f);
-  glVertex2f(1.0f, 1.0f);
-  glTexCoord2f(0.0f, 1.0f);
-  glVertex2f(-1.0f, 1.0f);
-  glEnd();
+  TexturedSquare(1.0);
 }
 
 void Print(const Readout& readout) { PrintText(readout.text, readout.x, readout.y); }
 
 }  // namespace
 
-void DrawPanel(const EngineReadings& r) {
+void DrawPanel(const EngineReadings& r, PlacementOverlays overlays) {
   const char separator = UserDecimalSeparator();
 
   DrawTorqueRow(TorqueNeedleAngle(r.Torque1), TorqueNeedleAngle(r.Torque2));
-  if (SetPositionMode) DrawOverlay(TextureAsset::SetPositionTexture);
-  if (SetSizeMode) DrawOverlay(TextureAsset::SetSizeTexture);
+  if (overlays.setPosition) DrawOverlay(TextureAsset::SetPositionTexture);
+  if (overlays.setSize) DrawOverlay(TextureAsset::SetSizeTexture);
   glColor3f(1.0f, 1.0f, 1.0f);
   Print(TorqueReadout(r.Torque1, Column::Left, separator));
   Print(TorqueReadout(r.Torque2, Column::Right, separator));

@@ -2,20 +2,21 @@
 // of an active placement mode and the digital readouts.
 #pragma once
 
-#include "data/engine_readings.h"
-#include "runtime/long_bool.h"
+#include "runtime/engine_readings.h"
 
 namespace panel {
 
-// The placement modes whose overlays are shown; switched by the placement
-// keys. At most one is on at a time.
-extern LongBool SetPositionMode;
-extern LongBool SetSizeMode;
+// The placement modes' pictures a frame shows over the dials; the native
+// panel's placement keys keep at most one of them on.
+struct PlacementOverlays {
+  bool setPosition = false;
+  bool setSize = false;
+};
 
 // Draws the whole frame for these readings into the back buffer (the first
 // row clears it). Checks nothing: whatever the readings hold is drawn.
 // Readouts use the user's decimal separator. Leaves blending on (ONE, ONE),
 // depth test off and the colour white.
-void DrawPanel(const EngineReadings& readings);
+void DrawPanel(const EngineReadings& readings, PlacementOverlays overlays = {});
 
 }  // namespace panel

@@ -8,10 +8,10 @@
 
 #include <type_traits>
 
-#include "data/engine_readings.h"
 #include "render/panel_frame.h"
 #include "render/panel_textures.h"
 #include "render/viewport.h"
+#include "runtime/engine_readings.h"
 
 namespace {
 

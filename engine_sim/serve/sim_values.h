@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "data/engine_readings.h"
 #include "data/link_block.h"
 #include "engine_sim/sources/source.h"
+#include "runtime/engine_readings.h"
 
 namespace engine_sim {
 

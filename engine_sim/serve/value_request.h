@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/engine_readings.h"
+#include "runtime/engine_readings.h"
 
 namespace engine_sim {
 

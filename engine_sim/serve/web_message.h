@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-#include "data/engine_readings.h"
+#include "runtime/engine_readings.h"
 
 namespace engine_sim {
 

@@ -10,7 +10,7 @@
 // 1200 degrees C, NH and NL 0 to 120 %) and is continuous in time.
 #pragma once
 
-#include "data/engine_readings.h"
+#include "runtime/engine_readings.h"
 
 namespace engine_sim {
 

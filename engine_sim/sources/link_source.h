@@ -20,8 +20,8 @@
 #include <mutex>
 #include <optional>
 
-#include "data/engine_readings.h"
 #include "engine_sim/sources/source.h"
+#include "runtime/engine_readings.h"
 
 namespace engine_sim {
 

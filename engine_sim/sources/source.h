@@ -28,8 +28,8 @@
 #include <optional>
 #include <string>
 
-#include "data/engine_readings.h"
 #include "engine_sim/serve/value_request.h"
+#include "runtime/engine_readings.h"
 
 namespace engine_sim {
 

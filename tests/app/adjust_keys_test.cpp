@@ -11,12 +11,11 @@
 
 #include "app/adjust_keys.h"
 #include "app/main_loop.h"
+#include "app/panel_feeds.h"
 #include "app/panel_state.h"
 #include "app/panel_title.h"
 #include "app/panel_window.h"
 #include "app/settings.h"
-#include "render/panel_feeds.h"
-#include "render/panel_frame.h"
 #include "runtime/exceptions.h"
 #include "tests/app/panel_fixture.h"
 #include "win32_api.h"

@@ -21,8 +21,7 @@ void PanelFixture::Start(const std::string& settings) {
 }
 
 bool PanelFixture::Open() {
-  return CreatePanelWindow(PanelTitleFor(UseLan), PanelSettings.WindowWidth, PanelSettings.WindowHeight, 32,
-                           PanelSettings.Borderless);
+  return CreatePanelWindowFromSettings(PanelTitleFor(UseLan));
 }
 
 void PanelFixture::TearDown() {

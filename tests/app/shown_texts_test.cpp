@@ -75,7 +75,7 @@ std::vector<ShownText> ShownTexts() {
       // Window titles.
       {"title, simulator link", "KELPA Engine Panel v1.0 - Freeware         [FSUIPC]", [] { return PanelTitleFor(false); }},
       {"title, network mode", "KELPA Engine Panel v1.0 - Freeware         [LAN]", [] { return PanelTitleFor(true); }},
-      {"title, no server", "KELPA Engine Panel v1.0 - Freeware         [NOT CONNECTED]", [] { return kNotConnectedTitle; }},
+      {"title, no server", "KELPA Engine Panel v1.0 - Freeware         [NOT CONNECTED]", [] { return NotConnectedTitle(); }},
 
       // The window's message boxes.
       {"creation caption", "Error", [] { return kCreationErrorCaption; }},

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/engine_readings.h"
+#include "runtime/engine_readings.h"
 #include "tests/app/panel_fixture.h"
 
 namespace panel::test {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "app/panel_feeds.h"
+#include "app/panel_state.h"
 #include "app/panel_window.h"
 #include "render/dial_drawing.h"
 #include "render/panel_frame.h"
@@ -174,14 +176,10 @@ TEST_F(PanelFrameTest, OverlayOfTheActiveModeShowsInGreenInTheMiddle) {
   const PixelPoint low = Project(-1, -1, -9);
   const PixelPoint high = Project(1, 1, -9);
 
-  SetPositionMode = true;
-  DrawPanel(EngineReadings{});
+  DrawPanel(EngineReadings{}, {.setPosition = true});
   const Frame position = Read();
-  SetPositionMode = false;
-  SetSizeMode = true;
-  DrawPanel(EngineReadings{});
+  DrawPanel(EngineReadings{}, {.setSize = true});
   const Frame size = Read();
-  SetSizeMode = false;
   DrawPanel(EngineReadings{});
   const Frame none = Read();
 
@@ -197,6 +195,29 @@ TEST_F(PanelFrameTest, OverlayOfTheActiveModeShowsInGreenInTheMiddle) {
     }
   }
   EXPECT_EQ(outside, 0) << "the overlay stays within its 2 x 2 square";
+}
+
+// The native panel's frame takes its overlay from the placement mode that is on.
+TEST_F(PanelFrameTest, NativeFrameShowsTheOverlayOfTheModeThatIsOn) {
+  ASSERT_NO_FATAL_FAILURE(OpenWith({.overlays = true}));
+  struct Case {
+    const char* mode;
+    bool position;
+    bool size;
+  };
+  const Case cases[] = {{"set-position", true, false}, {"set-size", false, true}, {"no", false, false}};
+  for (const Case& c : cases) {
+    SetPositionMode = c.position;
+    SetSizeMode = c.size;
+    RenderPanelSim();
+    const Frame native = Read();
+    SetPositionMode = false;
+    SetSizeMode = false;
+    DrawPanel(EngineReadings{}, {.setPosition = c.position, .setSize = c.size});
+    const Frame drawn = Read();
+    EXPECT_EQ(GreenPixels(native), GreenPixels(drawn)) << c.mode << " mode: green pixels";
+    EXPECT_TRUE(native.rgb == drawn.rgb) << c.mode << " mode: the frame of DrawPanel with its overlay";
+  }
 }
 
 TEST_F(PanelFrameTest, WithoutPicturesTheFrameIsDrawnUntextured) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/engine_readings.h"
+#include "runtime/engine_readings.h"
 #include "tests/support/child_process.h"
 
 namespace panel::test {

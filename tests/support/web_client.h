@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/engine_readings.h"
+#include "runtime/engine_readings.h"
 #include "tests/net/loopback.h"
 
 namespace panel::test {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "data/engine_readings.h"
 #include "engine_sim/sources/flightgear/flightgear_line.h"
+#include "runtime/engine_readings.h"
 
 namespace engine_sim {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "data/engine_readings.h"
+#include "runtime/engine_readings.h"
 
 namespace engine_sim {
 

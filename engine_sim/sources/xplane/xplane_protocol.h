@@ -19,7 +19,7 @@
 #include <span>
 #include <vector>
 
-#include "data/engine_readings.h"
+#include "runtime/engine_readings.h"
 
 namespace engine_sim {
 

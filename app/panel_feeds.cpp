@@ -1,5 +1,6 @@
-#include "render/panel_feeds.h"
+#include "app/panel_feeds.h"
 
+#include "app/panel_state.h"
 #include "data/net_query.h"
 #include "data/sim_link.h"
 #include "render/panel_frame.h"
@@ -7,15 +8,21 @@
 
 namespace panel {
 
+namespace {
+
+void DrawWithOverlays(const EngineReadings& readings) {
+  DrawPanel(readings, {.setPosition = bool(SetPositionMode), .setSize = bool(SetSizeMode)});
+}
+
+}  // namespace
+
 bool RenderPanelSim() {
-  const EngineReadings readings = FetchReadingsSim();
-  DrawPanel(readings);
+  DrawWithOverlays(FetchReadingsSim());
   return true;
 }
 
 bool RenderPanelNet() {
-  const EngineReadings readings = FetchReadingsNet();
-  DrawPanel(readings);
+  DrawWithOverlays(FetchReadingsNet());
   return true;
 }
 

@@ -1,4 +1,4 @@
-#include "data/decimal_separator.h"
+#include "runtime/decimal_separator.h"
 
 #include "win32_api.h"
 

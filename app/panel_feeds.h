@@ -1,6 +1,7 @@
-// The native panel's steps that read its data links: a frame fed from the
-// simulator link or the data server, and the texture loading that also opens
-// the link. The drawing itself (panel_frame.h, panel_textures.h) reads no link.
+// The native panel's frames, fed from its data links: each draws the
+// readings of the mode's link (render/panel_frame.h) with the overlay of the
+// active placement mode. The window's creation loads the textures and opens
+// the simulator link here.
 #pragma once
 
 namespace panel {
