@@ -13,7 +13,7 @@
 #include "engine_sim/background_thread.h"
 #include "engine_sim/report_lines.h"
 #include "engine_sim/serve/server_socket.h"
-#include "engine_sim/serve/value_request.h"
+#include "engine_sim/value_request.h"
 #include "win32_api.h"
 
 namespace engine_sim {

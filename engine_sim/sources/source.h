@@ -29,7 +29,7 @@
 #include <string>
 
 #include "data/engine_readings.h"
-#include "engine_sim/serve/value_request.h"
+#include "engine_sim/value_request.h"
 
 namespace engine_sim {
 
