@@ -43,7 +43,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args);
 // with its text in error.
 std::optional<panel::EngineReadings> ParseFixedValues(const std::string& text, std::string& error);
 
-// The --help text.
-extern const char* const kUsage;
+// The --help text, its options' lines from the same table as ParseOptions.
+std::string UsageText();
 
 }  // namespace engine_sim

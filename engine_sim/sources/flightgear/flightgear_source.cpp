@@ -107,12 +107,6 @@ SourceChoice FlightGearChoice(const FlightGearOptions& options) {
   return choice;
 }
 
-std::optional<SourceChoice> ParseFlightGearSource(const std::optional<std::string>& argument, std::string& error) {
-  const std::optional<FlightGearOptions> options = ParseFlightGearEndpoint(argument, error);
-  if (!options) return std::nullopt;
-  return FlightGearChoice(*options);
-}
-
 std::string ProtocolFileBesideProgram() {
   constexpr const char* kName = "engine-panel.xml";
   const std::optional<std::filesystem::path> folder = ProgramFolder();
