@@ -13,9 +13,9 @@
 
 #include "data/decimal_separator.h"
 #include "net/NxTcpIpcUdp_0.h"
+#include "engine_sim/common/program_folder.h"
 #include "engine_sim/console_mode.h"
 #include "engine_sim/options.h"
-#include "engine_sim/program_folder.h"
 #include "engine_sim/serve/link_server.h"
 #include "engine_sim/serve/tcp_server.h"
 #include "engine_sim/serve/web_server.h"

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "data/engine_readings.h"
-#include "engine_sim/value_request.h"
+#include "engine_sim/common/value_request.h"
 
 namespace engine_sim {
 

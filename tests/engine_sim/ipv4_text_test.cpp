@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine_sim/ipv4_text.h"
+#include "engine_sim/common/ipv4_text.h"
 #include "engine_sim/serve/server_socket.h"
 #include "engine_sim/sources/flightgear/flightgear_options.h"
 #include "engine_sim/sources/source.h"

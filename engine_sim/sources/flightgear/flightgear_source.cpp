@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine_sim/background_thread.h"
-#include "engine_sim/ipv4_text.h"
-#include "engine_sim/program_folder.h"
+#include "engine_sim/common/background_thread.h"
+#include "engine_sim/common/ipv4_text.h"
+#include "engine_sim/common/program_folder.h"
 #include "engine_sim/sources/flightgear/flightgear_feed.h"
 #include "engine_sim/sources/udp_socket.h"
 
