@@ -103,6 +103,7 @@ std::optional<std::uint64_t> ParseWhole(const std::string& name, const std::stri
   return number;
 }
 
+// Keeps a source's choice, when its parser made one.
 bool Chosen(std::optional<SourceChoice> choice, Given& given) {
   if (!choice) return false;
   given.options.source = std::move(*choice);
@@ -134,6 +135,7 @@ constexpr SourceKind kSourceKinds[] = {
      }},
 };
 
+// --source's parser: the model, or the kind NAME names parses the argument.
 bool ParseSourceOption(const std::string&, const std::string& text, Given& given, std::string& error) {
   const std::size_t equals = text.find('=');
   const std::optional<std::string> argument =
