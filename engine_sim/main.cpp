@@ -13,9 +13,9 @@
 
 #include "runtime/decimal_separator.h"
 #include "net/NxTcpIpcUdp_0.h"
+#include "engine_sim/common/program_folder.h"
 #include "engine_sim/console_mode.h"
 #include "engine_sim/options.h"
-#include "engine_sim/program_folder.h"
 #include "engine_sim/serve/link_server.h"
 #include "engine_sim/serve/tcp_server.h"
 #include "engine_sim/serve/web_server.h"
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   const std::optional<std::filesystem::path> webFolder =
       programFolder ? engine_sim::FindWebFolder(*programFolder) : std::nullopt;
   if (options.help) {
-    std::fputs(engine_sim::kUsage, stdout);
+    std::fputs(engine_sim::UsageText().c_str(), stdout);
     std::printf("\nFlightGear's protocol file (copy it into FlightGear's Protocol folder):\n  %s\n",
                 engine_sim::ProtocolFileBesideProgram().c_str());
     std::printf("\nThe web page's files (--web):\n  %s\n",
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     if (tcp) tcp->Start();
     if (web) web->Start();
   };
-  if (!source->ServesLink()) return engine_sim::ServeUntilStopped(startServing);
+  if (!options.source.servesLink) return engine_sim::ServeUntilStopped(startServing);
   startServing();
   return engine_sim::RunLinkServer(*source, options.readForms);
 }

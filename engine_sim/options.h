@@ -7,21 +7,12 @@
 #include <vector>
 
 #include "data/link_block.h"
+#include "engine_sim/serve/tcp_server.h"
 #include "engine_sim/serve/web_server.h"
 #include "engine_sim/sources/source.h"
 #include "runtime/engine_readings.h"
 
 namespace engine_sim {
-
-// The data server of network mode, and how it misbehaves for tests.
-struct TcpOptions {
-  std::uint16_t port = 0;                  // 0: the system picks one
-  std::string listen = "127.0.0.1";        // the IPv4 address to listen on
-  std::optional<char> separator;           // the decimal separator; else the locale's
-  std::optional<int> splitMs;              // each reply in two writes this many ms apart
-  int delayMs = 0;                         // before each reply, ms
-  std::optional<std::uint64_t> closeAfter; // replies per connection, then it is closed
-};
 
 struct Options {
   bool help = false;
@@ -52,7 +43,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args);
 // with its text in error.
 std::optional<panel::EngineReadings> ParseFixedValues(const std::string& text, std::string& error);
 
-// The --help text.
-extern const char* const kUsage;
+// The --help text, its options' lines from the same table as ParseOptions.
+std::string UsageText();
 
 }  // namespace engine_sim

@@ -17,8 +17,8 @@
 
 #include "data/link_endpoint.h"
 #include "data/unix_socket.h"
-#include "engine_sim/report_lines.h"
 #include "engine_sim/serve/link_server.h"
+#include "engine_sim/serve/report_lines.h"
 #include "engine_sim/serve/sim_values.h"
 
 namespace engine_sim {

@@ -1,7 +1,7 @@
 #include "engine_sim/serve/server_socket.h"
 
 #include "net/NxTcpIpcUdp_0.h"
-#include "engine_sim/ipv4_text.h"
+#include "engine_sim/common/ipv4_text.h"
 
 namespace engine_sim {
 

@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "net/NxTcpIpcUdp_0.h"
-#include "engine_sim/background_thread.h"
-#include "engine_sim/report_lines.h"
+#include "engine_sim/common/background_thread.h"
+#include "engine_sim/common/value_request.h"
+#include "engine_sim/serve/report_lines.h"
 #include "engine_sim/serve/server_socket.h"
-#include "engine_sim/serve/value_request.h"
 #include "win32_api.h"
 
 namespace engine_sim {

@@ -7,12 +7,22 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "engine_sim/options.h"
 #include "engine_sim/sources/source.h"
 
 namespace engine_sim {
+
+// Where the data server listens, and how it misbehaves for tests.
+struct TcpOptions {
+  std::uint16_t port = 0;                  // 0: the system picks one
+  std::string listen = "127.0.0.1";        // the IPv4 address to listen on
+  std::optional<char> separator;           // the decimal separator; else the locale's
+  std::optional<int> splitMs;              // each reply in two writes this many ms apart
+  int delayMs = 0;                         // before each reply, ms
+  std::optional<std::uint64_t> closeAfter; // replies per connection, then it is closed
+};
 
 class TcpServer {
  public:

@@ -20,7 +20,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "engine_sim/background_thread.h"
+#include "engine_sim/common/background_thread.h"
 #include "engine_sim/serve/server_socket.h"
 #include "engine_sim/serve/web_message.h"
 #include "engine_sim/serve/web_request.h"

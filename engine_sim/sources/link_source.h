@@ -49,7 +49,6 @@ class LinkSource : public Source {
   // servers' threads: one exchange at a time.
   panel::EngineReadings Readings() override;
   double Value(const ValueRequest& request) override;
-  bool ServesLink() const override { return false; }
 
  private:
   panel::EngineReadings FreshReadings();

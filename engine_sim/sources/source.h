@@ -11,8 +11,6 @@
 //   - Value(): the answer to a data-server request. The default answers the
 //     engine reading at the request's offset whatever its size and type, and
 //     0 for any other offset; a source that can read other offsets overrides it.
-//   - ServesLink(): false only for a source that reads this host's simulator
-//     link itself (the real interface module owns the link then).
 //   - Exchanges(): the count of its own exchanges with its simulator (link
 //     blocks, datagrams received), when it has one: "exchanges: N" then
 //     reports it instead of the link blocks served.
@@ -28,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "engine_sim/serve/value_request.h"
+#include "engine_sim/common/value_request.h"
 #include "runtime/engine_readings.h"
 
 namespace engine_sim {
@@ -38,25 +36,23 @@ class Source {
   virtual ~Source() = default;
   virtual panel::EngineReadings Readings() = 0;
   virtual double Value(const ValueRequest& request) { return ServedValue(Readings(), request.offset); }
-  virtual bool ServesLink() const { return true; }
   virtual std::optional<std::uint64_t> Exchanges() const { return std::nullopt; }
 };
 
 // What `--source NAME[=ARGUMENT]` chose, checked when the options are parsed
 // and made later by main (opening sockets, starting threads). make returns
 // nothing, with the reason in error, when the source cannot start.
+// servesLink is false only for a source that reads this host's simulator
+// link itself (the real interface module owns the link then): main serves
+// no link for it, and the options then need a server of another kind.
 struct SourceChoice {
   std::function<std::unique_ptr<Source>(std::string& error)> make;
-  bool servesLink = true;  // what the made source's ServesLink() will say
+  bool servesLink = true;
 };
 
-// A --source kind's parser, defined in that source's file: argument is the
-// text after "NAME=", nothing for a plain NAME. Nothing, with an error text,
-// for an argument the source does not take.
-using SourceParser = std::optional<SourceChoice> (*)(const std::optional<std::string>& argument,
-                                                     std::string& error);
-
-// The sources, each in a file of its own.
+// The sources, each in a file of its own. A --source kind's parser takes
+// the text after "NAME=" as argument, nothing for a plain NAME; it gives
+// nothing, with an error text, for an argument the source does not take.
 //   The scenario, scenario_source.cpp: speed scenario seconds per real second from now.
 std::unique_ptr<Source> MakeScenarioSource(double speed);
 //   --fixed, fixed_source.cpp: the same readings always.
@@ -65,7 +61,7 @@ std::unique_ptr<Source> MakeFixedSource(const panel::EngineReadings& readings);
 std::optional<SourceChoice> ParseLinkSource(const std::optional<std::string>& argument, std::string& error);
 //   --source xplane[=HOST[:PORT]], xplane_source.cpp: X-Plane over its UDP dataref interface.
 std::optional<SourceChoice> ParseXPlaneSource(const std::optional<std::string>& argument, std::string& error);
-//   --source flightgear, flightgear_source.cpp: FlightGear's generic-protocol lines over UDP.
-std::optional<SourceChoice> ParseFlightGearSource(const std::optional<std::string>& argument, std::string& error);
+//   --source flightgear, flightgear_source.h: FlightGear's generic-protocol lines over UDP, chosen
+//   with the aircraft's figures of other options (flightgear_options.h) by FlightGearChoice.
 
 }  // namespace engine_sim

@@ -1,5 +1,5 @@
-// A UDP socket on IPv4, for engine-sim's X-Plane source and the tests'
-// stand-in for X-Plane. Each host has its own implementation file; on
+// A UDP socket on IPv4, for engine-sim's X-Plane and FlightGear sources and
+// the tests' X-Plane stand-in. Each host has its own implementation file; on
 // Windows WinSock must have been started.
 #pragma once
 

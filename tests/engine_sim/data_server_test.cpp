@@ -7,8 +7,8 @@
 
 #include "data/reply_text.h"
 #include "data/sim_offsets.h"
+#include "engine_sim/common/value_request.h"
 #include "engine_sim/options.h"
-#include "engine_sim/serve/value_request.h"
 
 namespace engine_sim {
 namespace {

@@ -74,7 +74,7 @@ TEST(EngineSimOptions, TheModelIsTheScenarioOrTheFixedValues) {
   ASSERT_TRUE(fixedSource);
   EXPECT_EQ(fixedSource->Readings().NH1, 96.5);
   EXPECT_EQ(fixedSource->Value(ValueRequest{panel::kEngineFields[6].offset, 8, 2}), 96.5) << "NH1 over the data server";
-  EXPECT_TRUE(fixedSource->ServesLink());
+  EXPECT_TRUE(fixed.options.source.servesLink);
 
   // At 1000 times the speed the scenario has started an engine within 50 ms.
   const auto scenario = ParseOptions({"--speed", "1000"}).options.source.make(error);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine_sim/ipv4_text.h"
+#include "engine_sim/common/ipv4_text.h"
 #include "engine_sim/serve/server_socket.h"
 #include "engine_sim/sources/flightgear/flightgear_options.h"
 #include "engine_sim/sources/source.h"
@@ -55,9 +55,7 @@ TEST(Ipv4Text, EveryOptionReadsLeadingZerosAsDecimal) {
   const std::optional<FlightGearOptions> flightgear =
       ParseFlightGearEndpoint(std::string("192.168.001.010:5500"), error);
   ASSERT_TRUE(flightgear.has_value()) << error;
-  const std::optional<sockaddr_in> received = Ipv4SocketAddress(flightgear->address, flightgear->port);
-  ASSERT_TRUE(received.has_value());
-  EXPECT_EQ(ntohl(received->sin_addr.s_addr), 0xC0A8010Au) << "--source flightgear=";
+  EXPECT_EQ(ParseDottedIpv4(flightgear->address), 0xC0A8010Au) << "--source flightgear=";
 
   // X-Plane's host may be a name; digits and dots are an address, refused when bad.
   EXPECT_TRUE(ParseXPlaneSource(std::string("192.168.001.010:49000"), error).has_value()) << error;

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "tests/support/temp_folder.h"
+#include "engine_sim/common/program_folder.h"
 #include "engine_sim/options.h"
-#include "engine_sim/program_folder.h"
 #include "engine_sim/serve/web_message.h"
 #include "engine_sim/serve/web_request.h"
 

@@ -272,7 +272,7 @@ TEST(XPlaneFeed, StartOverSubscribesEverythingAgainAndShowsZeros) {
 }
 
 TEST(XPlaneHelp, NamesTheLocalPortTheBeaconAndTheSettingOfXPlane12) {
-  const std::string usage = kUsage;
+  const std::string usage = UsageText();
   for (const std::string& told : {std::to_string(kXPlaneLocalPort), std::string("239.255.1.1:49707"),
                                   std::string("\"Accept incoming connections\"")}) {
     EXPECT_NE(usage.find(told), std::string::npos) << told << " missing from --help";

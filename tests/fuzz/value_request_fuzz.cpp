@@ -14,7 +14,7 @@
 #include "data/reply_text.h"
 #include "runtime/exceptions.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "engine_sim/serve/value_request.h"
+#include "engine_sim/common/value_request.h"
 
 namespace {
 

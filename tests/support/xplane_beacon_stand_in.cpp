@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "data/link_block.h"
-#include "engine_sim/background_thread.h"
+#include "engine_sim/common/background_thread.h"
 
 namespace panel::test {
 

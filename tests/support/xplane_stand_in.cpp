@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/link_block.h"
-#include "engine_sim/background_thread.h"
+#include "engine_sim/common/background_thread.h"
 #include "engine_sim/sources/udp_socket.h"
 
 namespace panel::test {

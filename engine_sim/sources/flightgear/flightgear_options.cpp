@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine_sim/ipv4_text.h"
+#include "engine_sim/common/ipv4_text.h"
 
 namespace engine_sim {
 

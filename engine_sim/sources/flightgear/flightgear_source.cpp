@@ -7,12 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine_sim/background_thread.h"
-#include "engine_sim/program_folder.h"
-#include "engine_sim/serve/server_socket.h"
+#include "engine_sim/common/background_thread.h"
+#include "engine_sim/common/ipv4_text.h"
+#include "engine_sim/common/program_folder.h"
 #include "engine_sim/sources/flightgear/flightgear_feed.h"
 #include "engine_sim/sources/udp_socket.h"
-#include "win32_api.h"
 
 namespace engine_sim {
 
@@ -65,13 +64,13 @@ FlightGearSource::~FlightGearSource() {
 }
 
 std::unique_ptr<FlightGearSource> FlightGearSource::Listen(const FlightGearOptions& options, std::string& error) {
-  const std::optional<sockaddr_in> address = Ipv4SocketAddress(options.address, options.port);
-  if (!address) {
+  const std::optional<std::uint32_t> ip = ParseDottedIpv4(options.address);
+  if (!ip) {
     error = "--source flightgear: \"" + options.address + "\" is not an IPv4 address";
     return nullptr;
   }
   std::string why;
-  std::unique_ptr<UdpSocket> socket = UdpSocket::Open(ntohl(address->sin_addr.s_addr), options.port, why);
+  std::unique_ptr<UdpSocket> socket = UdpSocket::Open(*ip, options.port, why);
   if (!socket) {
     error = "cannot receive FlightGear's lines on " + options.address + " UDP port " + std::to_string(options.port) +
             ": " + why;
@@ -106,12 +105,6 @@ SourceChoice FlightGearChoice(const FlightGearOptions& options) {
     return source;
   };
   return choice;
-}
-
-std::optional<SourceChoice> ParseFlightGearSource(const std::optional<std::string>& argument, std::string& error) {
-  const std::optional<FlightGearOptions> options = ParseFlightGearEndpoint(argument, error);
-  if (!options) return std::nullopt;
-  return FlightGearChoice(*options);
 }
 
 std::string ProtocolFileBesideProgram() {

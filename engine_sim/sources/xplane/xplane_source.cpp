@@ -7,8 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine_sim/background_thread.h"
-#include "engine_sim/ipv4_text.h"
+#include "engine_sim/common/background_thread.h"
+#include "engine_sim/common/ipv4_text.h"
 #include "engine_sim/sources/source.h"
 #include "engine_sim/sources/udp_socket.h"
 #include "engine_sim/sources/xplane/xplane_beacon.h"

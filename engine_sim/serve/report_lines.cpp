@@ -1,11 +1,11 @@
-#include "engine_sim/report_lines.h"
+#include "engine_sim/serve/report_lines.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <utility>
 
-#include "engine_sim/background_thread.h"
+#include "engine_sim/common/background_thread.h"
 
 namespace engine_sim {
 

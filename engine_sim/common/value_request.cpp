@@ -1,4 +1,4 @@
-#include "engine_sim/serve/value_request.h"
+#include "engine_sim/common/value_request.h"
 
 #include <charconv>
 #include <cmath>

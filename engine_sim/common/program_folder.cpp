@@ -1,4 +1,4 @@
-#include "engine_sim/program_folder.h"
+#include "engine_sim/common/program_folder.h"
 
 #include <string>
 #include <system_error>

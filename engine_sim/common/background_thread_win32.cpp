@@ -1,4 +1,4 @@
-#include "engine_sim/background_thread.h"
+#include "engine_sim/common/background_thread.h"
 
 namespace engine_sim {
 

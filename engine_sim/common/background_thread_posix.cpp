@@ -1,7 +1,7 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include "engine_sim/background_thread.h"
+#include "engine_sim/common/background_thread.h"
 
 namespace engine_sim {
 

@@ -1,4 +1,4 @@
-#include "engine_sim/ipv4_text.h"
+#include "engine_sim/common/ipv4_text.h"
 
 #include <algorithm>
 #include <charconv>

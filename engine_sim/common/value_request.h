@@ -1,5 +1,7 @@
-// The data server's side of network mode, as pure code: requests cut out of
-// the bytes a client sends, checked, and answered with the value as text.
+// Network mode's requests and replies, as pure code: requests cut out of the
+// bytes a client sends, checked, and answered with the value as text. The
+// data server speaks it and every source answers its requests (source.h),
+// so it sits below both.
 #pragma once
 
 #include <cstddef>
