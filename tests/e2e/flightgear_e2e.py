@@ -15,9 +15,8 @@ import subprocess
 import threading
 import time
 
-import panel_e2e as e2e
-from panel_e2e import expect, wait_for
-from sim_link_e2e import EngineSim, client_pixels, run_cases, run_options
+import harness as e2e
+from harness import PANEL_WITH_ENGINE_SIM, EngineSim, Table, client_pixels, expect, run_cases, run_options, wait_for
 
 RECORDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "flightgear-recording.txt")
 # engine-sim's defaults, the figures of our test aircraft.
@@ -221,6 +220,8 @@ CASES = {
     "flightgear_cli": case_flightgear_cli,
 }
 
+TABLES = (Table("cases", CASES, PANEL_WITH_ENGINE_SIM, "flightgear."),)
+
 if __name__ == "__main__":
     import sys
-    sys.exit(run_cases(CASES, "flightgear-e2e-"))
+    sys.exit(run_cases(TABLES, "flightgear-e2e-"))
