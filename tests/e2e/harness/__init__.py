@@ -2,6 +2,7 @@
 folder) imports it and nothing else of the tests'. Each module has one job:
 
     checks          Failure, CannotRun, expect and wait_for
+    processes       the end of a program a case started
     x_display       windows, focus, xdotool and pixels on the X display
     settings_files  the settings file, icon and pictures beside the program
     panel           the panel program: its window, boxes and end

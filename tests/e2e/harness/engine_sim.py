@@ -9,6 +9,7 @@ import tempfile
 import time
 
 from .checks import expect, wait_for
+from .processes import wait_or_kill
 
 
 # Wine's loader ends a process whose DLLs fail to initialize before any of its
@@ -60,11 +61,7 @@ class EngineSim:
                                env=self.env)
             else:
                 self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait(timeout=10)
+            wait_or_kill(self.process)
         self.log.close()
         return self.process.returncode
 
