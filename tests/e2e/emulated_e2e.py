@@ -85,8 +85,7 @@ def emulated_matches(panel_program, folder, settings_at, assets, title, wanted, 
                            timeout=30)
         time.sleep(max(0.0, RATE_SECONDS - (time.monotonic() - started)))
         print(f"frames per second under emulation: {(counter() - first) / (time.monotonic() - started):.1f}")
-        expect(e2e.window_named("Error") is None, "no message box")
-        e2e.end_with_escape(panel, window)
+        e2e.end_without_box(panel, window)
     finally:
         panel.stop()
 

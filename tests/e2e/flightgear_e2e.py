@@ -160,8 +160,7 @@ def case_replays_recording(panel_program, sim_program, folder, wine, assets, sho
         replay.hold(recording[-1][1])
         wait_for("the recording's last moment", lambda: client_pixels(window) != full_power, 2)
         replay.release()
-        expect(e2e.window_named("Error") is None, "no message box")
-        e2e.end_with_escape(panel, window)
+        e2e.end_without_box(panel, window)
         panel = None
     finally:
         replay.close()

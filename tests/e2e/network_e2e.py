@@ -91,15 +91,6 @@ class DataServer:
         self.listener.close()
 
 
-def expect_error_report(panel, wanted_kind, wanted_text):
-    e2e.close_box(panel, e2e.ERROR_CAPTION)
-    code = panel.wait_exit(30)
-    expect(code == 1, "exit code after the error report", 1, code)
-    texts = panel.box_texts()
-    expect(any(f"Exception {wanted_kind}" in t and wanted_text in t for t in texts),
-           "the report names the error and its message", f"{wanted_kind} ... {wanted_text}", texts)
-
-
 # --- cases -------------------------------------------------------------------
 
 def case_shows_served_values(panel_program, sim_program, folder, wine, assets, shots):
@@ -126,8 +117,7 @@ def case_shows_served_values(panel_program, sim_program, folder, wine, assets, s
                 name = "network-wine.png" if wine else "network-linux.png"
                 subprocess.run(["import", "-window", "root", "-crop", "400x400+100+80", os.path.join(shots, name)],
                                capture_output=True, timeout=30)
-            expect(e2e.window_named("Error") is None, "no message box")
-            e2e.end_with_escape(panel, window)
+            e2e.end_without_box(panel, window)
         finally:
             panel.stop()
     finally:
@@ -213,7 +203,7 @@ def bad_reply_report(panel_program, folder, wine, assets):
     e2e.prepare_with_pictures(folder, network_settings(server.port), assets)
     panel = e2e.Panel(panel_program, folder, wine)
     try:
-        expect_error_report(panel, "EConvertError", "'85.3x' is not a valid floating point value.")
+        e2e.expect_error_report(panel, "EConvertError", "'85.3x' is not a valid floating point value.")
         return panel.output()
     finally:
         panel.stop()
@@ -244,7 +234,7 @@ def case_server_closes(panel_program, sim_program, folder, wine, assets, shots):
         e2e.prepare_with_pictures(folder, network_settings(port), assets)
         panel = e2e.Panel(panel_program, folder, wine)
         try:
-            expect_error_report(panel, "ENxSocketError", "No connection established.")
+            e2e.expect_error_report(panel, "ENxSocketError", "No connection established.")
         finally:
             panel.stop()
     finally:

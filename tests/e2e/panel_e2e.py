@@ -20,12 +20,12 @@ import sys
 import tempfile
 import time
 
-from harness import (ERROR_CAPTION, OVERLAY_SHOWN, TITLE, CannotRun, Failure, FramePlacement, Panel, Table,
-                     close_box, end_with_escape, exit_code_after_last_box, expect, focused_panel, focused_window,
-                     geometry_of, green_in_middle, hold, listed, managed_panel, managed_run, only_on, prepare, read,
-                     read_only, settings_path_as_program_sees_it, settings_text, settled_settings, shown_window,
-                     runs_on, start_for_keys, steps_taken, viewable, wait_for, wait_for_settings, wait_for_wineserver,
-                     wait_until_gone, window_named, xdotool)
+from harness import (ERROR_CAPTION, OVERLAY_SHOWN, TITLE, CannotRun, Failure, FramePlacement, Panel, Table, close_box,
+                     end_with_escape, exit_code_after_last_box, expect, expect_error_report, focused_panel,
+                     focused_window, geometry_of, green_in_middle, hold, listed, managed_panel, managed_run, only_on,
+                     prepare, read, read_only, runs_on, settings_path_as_program_sees_it, settings_text,
+                     settled_settings, shown_window, start_for_keys, steps_taken, viewable, wait_for, wait_for_settings,
+                     wait_for_wineserver, wait_until_gone, window_named, xdotool)
 from harness.window_manager import StaleManagerCheck, WindowManager, client_rect, frame_extents, outer_rect
 
 
@@ -86,13 +86,8 @@ def case_missing_icon(program, folder, wine):
     prepare(folder, settings_text(100, 80, 360, 280).encode(), icon=False)
     panel = Panel(program, folder, wine)
     try:
-        close_box(panel, ERROR_CAPTION)
-        code = panel.wait_exit(30)
-        expect(code == 1, "exit code after the error report", 1, code)
+        expect_error_report(panel, "EFOpenError", "plane2.ico")
         expect(window_named(TITLE) is None, "no panel window left")
-        texts = panel.box_texts()
-        expect(any("Exception EFOpenError" in t and "plane2.ico" in t for t in texts),
-               "the report names the error and the file", "EFOpenError ... plane2.ico", texts)
     finally:
         panel.stop()
 
@@ -102,14 +97,8 @@ def case_bad_integer(program, folder, wine):
     prepare(folder, b"[WINDOW]\r\nX=12a\r\nY=0\r\n")
     panel = Panel(program, folder, wine)
     try:
-        close_box(panel, ERROR_CAPTION)
-        code = panel.wait_exit(30)
-        expect(code == 1, "exit code after the error report", 1, code)
+        expect_error_report(panel, "EConvertError", "'12a' is not a valid integer value.")
         expect(window_named(TITLE) is None, "no panel window was made")
-        texts = panel.box_texts()
-        wanted = "'12a' is not a valid integer value."
-        expect(any("Exception EConvertError" in t and wanted in t for t in texts),
-               "the report names the error and its message", "EConvertError ... " + wanted, texts)
     finally:
         panel.stop()
 

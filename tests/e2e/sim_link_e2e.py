@@ -17,12 +17,6 @@ from harness import (FIXED, PANEL_WITH_ENGINE_SIM, EngineSim, Table, client_pixe
                      start_serving, stop_all, wait_for)
 
 
-def end_without_box(panel, window):
-    """No message box came; Escape ends the panel with 0."""
-    expect(e2e.window_named("Error") is None, "no message box")
-    e2e.end_with_escape(panel, window)
-
-
 def case_follows_engine_sim(panel_program, sim_program, folder, wine, assets, shots):
     """Zeros before engine-sim; its values after a re-creation (F12 twice);
     zeros again at once when it stops, its values again within a second when
@@ -53,7 +47,7 @@ def case_follows_engine_sim(panel_program, sim_program, folder, wine, assets, sh
         started = time.monotonic()
         wait_for("engine-sim's values again without a re-creation", lambda: client_pixels(window) == values, 3)
         print(f"values back {time.monotonic() - started:.2f} s after engine-sim said it was serving")
-        end_without_box(panel, window)
+        e2e.end_without_box(panel, window)
     finally:
         stop_all(panel, sims)
 
@@ -79,7 +73,7 @@ def case_records_32(panel_program, sim_program, folder, wine, assets, shots):
                  lambda: client_pixels(window) != only32, 2)
         start_serving(sims, sim_program, folder, wine, link, ["--fixed", FIXED])
         wait_for("the same picture from plain engine-sim", lambda: client_pixels(window) == only32, 3)
-        end_without_box(panel, window)
+        e2e.end_without_box(panel, window)
     finally:
         stop_all(panel, sims)
 

@@ -178,8 +178,7 @@ def case_network_through_xplane(panel_program, sim_program, stand_in_program, fo
             panel, window = start_lan_panel(panel_program, folder, wine, port, assets)
             try:
                 wait_for("X-Plane's values in network mode", lambda: client_pixels(window) == reference, 10)
-                expect(e2e.window_named("Error") is None, "no message box")
-                e2e.end_with_escape(panel, window)
+                e2e.end_without_box(panel, window)
             finally:
                 panel.stop()
         finally:
@@ -215,8 +214,7 @@ def shows_like_fixed(panel_program, sim_program, folder, wine, assets, served, s
         print(f"X-Plane's values shown {shown:.2f} s after engine-sim said it was serving")
         if then is not None:
             then(window, reference, zeros, sims[-1])
-        expect(e2e.window_named("Error") is None, "no message box")
-        e2e.end_with_escape(panel, window)
+        e2e.end_without_box(panel, window)
     finally:
         for sim in sims:
             sim.stop()

@@ -18,7 +18,8 @@ from .checks import CannotRun, Failure, expect, wait_for
 from .driver import NATIVE_AND_WINE, PANEL_WITH_ENGINE_SIM, Table, listed, only_on, print_logs, run_cases, runs_on
 from .engine_sim import FIXED, EngineSim, run_options, start_engine_sim, start_serving, stop_all
 from .keys import hold, steps_taken
-from .panel import (ERROR_CAPTION, LAN_TITLE, TITLE, Panel, close_box, end_with_escape, exit_code_after_last_box,
+from .panel import (ERROR_CAPTION, LAN_TITLE, TITLE, Panel, close_box, end_with_escape, end_without_box,
+                    expect_error_report, exit_code_after_last_box,
                     focused_lan_panel, focused_panel, host_picture, panel_picture, settled_settings,
                     start_for_keys, start_lan_panel, wait_for_settings, wait_for_wineserver)
 from .placement import FramePlacement, managed_panel, managed_run

@@ -12,7 +12,8 @@ import time
 
 from .checks import Failure, expect, wait_for
 from .settings_files import network_settings, prepare_with_pictures, read
-from .x_display import client_pixels, focused_window, shown_window, top_windows, viewable, wait_until_gone, xdotool
+from .x_display import (client_pixels, focused_window, shown_window, top_windows, viewable, wait_until_gone,
+                        window_named, xdotool)
 
 
 TITLE = "KELPA Engine Panel v1.0 - Freeware         [FSUIPC]"
@@ -110,6 +111,17 @@ def close_box(panel, caption):
     return box
 
 
+def expect_error_report(panel, wanted_kind, wanted_text):
+    """The error report's box closed, exit code 1, and a box that names the
+    exception and its message."""
+    close_box(panel, ERROR_CAPTION)
+    code = panel.wait_exit(30)
+    expect(code == 1, "exit code after the error report", 1, code)
+    texts = panel.box_texts()
+    expect(any(f"Exception {wanted_kind}" in t and wanted_text in t for t in texts),
+           "the report names the error and its message", f"{wanted_kind} ... {wanted_text}", texts)
+
+
 def exit_code_after_last_box(panel, seconds):
     """The exit code of a program whose last box was just closed; a program
     still running then (as behind another box) fails, naming what it shows."""
@@ -136,6 +148,12 @@ def end_with_escape(panel, window):
     # the server would keep Escape down for the next case.
     xdotool("keyup", "Escape")
     expect(code == 0, "exit code after Escape", 0, code)
+
+
+def end_without_box(panel, window):
+    """No message box came; Escape ends the panel with 0."""
+    expect(window_named("Error") is None, "no message box")
+    end_with_escape(panel, window)
 
 
 def focused_panel(rect=None, title=TITLE):
