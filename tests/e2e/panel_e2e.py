@@ -81,26 +81,28 @@ def case_borderless(program, folder, wine):
     opens_at_stored_rectangle(program, folder, wine, (200, 150, 256, 128), "N")
 
 
-def case_missing_icon(program, folder, wine):
-    """Without plane2.ico the error report ends the program with exit code 1."""
-    prepare(folder, settings_text(100, 80, 360, 280).encode(), icon=False)
+def ends_in_error_report(program, folder, wine, settings, kind, text, icon=True):
+    """The start-up ends in the error report naming kind and text, with no
+    panel window left."""
+    prepare(folder, settings, icon=icon)
     panel = Panel(program, folder, wine)
     try:
-        expect_error_report(panel, "EFOpenError", "plane2.ico")
+        expect_error_report(panel, kind, text)
         expect(window_named(TITLE) is None, "no panel window left")
     finally:
         panel.stop()
 
 
+def case_missing_icon(program, folder, wine):
+    """Without plane2.ico the error report ends the program with exit code 1."""
+    ends_in_error_report(program, folder, wine, settings_text(100, 80, 360, 280).encode(), "EFOpenError",
+                         "plane2.ico", icon=False)
+
+
 def case_bad_integer(program, folder, wine):
     """A window position that is no integer ends the start-up in the error report."""
-    prepare(folder, b"[WINDOW]\r\nX=12a\r\nY=0\r\n")
-    panel = Panel(program, folder, wine)
-    try:
-        expect_error_report(panel, "EConvertError", "'12a' is not a valid integer value.")
-        expect(window_named(TITLE) is None, "no panel window was made")
-    finally:
-        panel.stop()
+    ends_in_error_report(program, folder, wine, b"[WINDOW]\r\nX=12a\r\nY=0\r\n", "EConvertError",
+                         "'12a' is not a valid integer value.")
 
 
 def case_read_only(program, folder, wine):
