@@ -32,9 +32,9 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-import panel_e2e as e2e  # noqa: E402
-from chromium import Chromium, WebSocketClient  # noqa: E402
-from sim_link_e2e import EngineSim  # noqa: E402
+import harness as e2e  # noqa: E402
+from harness import EngineSim  # noqa: E402
+from harness.chromium import Chromium, WebSocketClient  # noqa: E402
 
 TORQUE_MAX = 1000.0
 # Subscription indices engine-sim gives X-Plane's datarefs: torque 1 first, the

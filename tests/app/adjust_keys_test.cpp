@@ -1,6 +1,7 @@
 // The placement keys on the real window: key messages are posted to it and
 // dispatched, the keys are serviced as an idle pass does it (or by the main
 // loop itself), and the settings file and the rebuilt window are checked.
+// Window suites: AdjustKeysTest
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,5 +1,6 @@
 // The main loop on a real window: what ends it, when frames are drawn and
 // buffers swapped, and how it lives through re-creations.
+// Window suites: MainLoopTest
 #include <gtest/gtest.h>
 
 #include <functional>

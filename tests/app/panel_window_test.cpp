@@ -1,6 +1,7 @@
 // The panel window: its title and styles, what a creation leaves behind, the
 // icon errors, and the window procedure driven by messages posted to the real
 // window.
+// Window suites: PanelWindowTest
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,5 +1,6 @@
 // Network mode's server connection on a real window: made by every creation,
 // released with the window, and the title when no server answers.
+// Window suites: ServerConnectionTest
 #include "app/server_connection.h"
 
 #include <gtest/gtest.h>

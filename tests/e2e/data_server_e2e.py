@@ -22,25 +22,13 @@ import tempfile
 import threading
 import time
 
+from harness import CannotRun, Failure, Table, expect, listed, only_on
+
 TORQUE1 = 8232
 REQUEST = b"%d,8,2\0" % TORQUE1
 # Torque1 of the --fixed values every case serves.
 FIXED = "Torque1=0.5"
 REPLY = b"0.5\0"
-
-
-class Failure(Exception):
-    pass
-
-
-class CannotRun(Exception):
-    """What this machine lacks for a case: a failure too, never a skip, so that
-    a case the test command cannot run is never taken for one that passed."""
-
-
-def expect(condition, what, expected, actual):
-    if not condition:
-        raise Failure(f"{what}: expected {expected}, got {actual}")
 
 
 class EngineSim:
@@ -514,13 +502,18 @@ def link_clients(program, wine):
             sim.stop()
 
 
-CASES = {case.__name__: case for case in (blocked_output, quiet_connections, half_open, greedy_client,
-                                         restart_same_port, port_held, leading_zero_listen, link_clients)}
+# The namespace case and the Linux link server's case run natively only.
+CASES = {case.__name__: case for case in (blocked_output, quiet_connections, greedy_client, restart_same_port,
+                                         port_held, leading_zero_listen, only_on("native")(half_open),
+                                         only_on("native")(link_clients))}
+TABLES = (Table("cases", CASES, ("--engine-sim", "{engine_sim}"), "data_server."),)
 # Not a case: the other end of half_open, started by it.
 HELPERS = {"half_open_client": half_open_client}
 
 
 def main():
+    if listed(TABLES, sys.argv):
+        return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--engine-sim", required=True)

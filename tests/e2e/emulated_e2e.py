@@ -6,10 +6,11 @@ host build's panel's for the same values, up to the renderer's rounding.
     emulated_e2e.py --emulator PROGRAM --host-build FOLDER --assets FOLDER
                     --engine-sim PROGRAM [--shots FOLDER] PANEL CASE
 
-CASE link: both the panel and engine-sim of the cross build, over the
-simulator link. CASE network: the cross-built panel against the host build's
-engine-sim as data server, as a Pi beside the simulator PC. Each case prints
-the cross-built panel's frames per second (for the record only).
+CASE link_matches_host: both the panel and engine-sim of the cross build,
+over the simulator link. CASE network_matches_host: the cross-built panel
+against the host build's engine-sim as data server, as a Pi beside the
+simulator PC. Each case prints the cross-built panel's frames per second
+(for the record only).
 """
 
 import os
@@ -18,10 +19,9 @@ import subprocess
 import sys
 import time
 
-import panel_e2e as e2e
-from network_e2e import LAN_TITLE, network_settings, start_engine_sim
-from panel_e2e import Failure, expect, wait_for
-from sim_link_e2e import FIXED, EngineSim, client_pixels, run_cases
+import harness as e2e
+from harness import (FIXED, LAN_TITLE, EngineSim, Failure, Table, client_pixels, difference, expect, host_picture,
+                     network_settings, only_on, panel_picture, run_cases, start_engine_sim, wait_for)
 
 # Emulated, the panel takes seconds to its first frame and a frame takes a
 # quarter of a second.
@@ -36,14 +36,6 @@ RATE_SECONDS = 6
 CHANNEL_TOLERANCE = 8
 
 
-def difference(picture, wanted):
-    """The largest difference in a colour channel, and how many channels differ."""
-    if len(picture) != len(wanted):
-        return 255, max(len(picture), len(wanted))
-    diffs = [abs(a - b) for a, b in zip(picture, wanted) if a != b]
-    return max(diffs, default=0), len(diffs)
-
-
 def near(picture, wanted):
     return difference(picture, wanted)[0] <= CHANNEL_TOLERANCE
 
@@ -56,34 +48,6 @@ def emulated(emulator, program, folder):
         f.write(f'#!/bin/sh\nexec "{emulator}" "{program}" "$@"\n')
     os.chmod(wrapper, 0o755)
     return wrapper
-
-
-def panel_picture(program, folder, settings, assets, title, start_limit):
-    """Starts the panel in its own folder, waits for its window with the
-    focus, and returns the panel and the window."""
-    os.makedirs(folder)
-    e2e.prepare_with_pictures(folder, settings, assets)
-    panel = e2e.Panel(program, folder, False, keys=True)
-    panel.start_limit = start_limit
-
-    def focused():
-        window = e2e.shown_window(title)
-        return window if window and e2e.focused_window() == int(window[0], 16) else None
-
-    return panel, wait_for(f'the window "{title}" with the focus', focused, start_limit)
-
-
-def host_picture(program, folder, settings_at, assets, title):
-    """The host build's panel picture for the values served; settings_at(x, y)
-    gives the settings file for a panel at x, y."""
-    panel, window = panel_picture(program, folder, settings_at(100, 80), assets, title, 15)
-    try:
-        time.sleep(0.5)
-        pixels = client_pixels(window)
-        e2e.end_with_escape(panel, window)
-        return pixels
-    finally:
-        panel.stop()
 
 
 def emulated_matches(panel_program, folder, settings_at, assets, title, wanted, counter, shot):
@@ -121,8 +85,7 @@ def emulated_matches(panel_program, folder, settings_at, assets, title, wanted, 
                            timeout=30)
         time.sleep(max(0.0, RATE_SECONDS - (time.monotonic() - started)))
         print(f"frames per second under emulation: {(counter() - first) / (time.monotonic() - started):.1f}")
-        expect(e2e.window_named("Error") is None, "no message box")
-        e2e.end_with_escape(panel, window)
+        e2e.end_without_box(panel, window)
     finally:
         panel.stop()
 
@@ -182,8 +145,10 @@ def case_network(panel, sim, folder, wine, assets, shots, emulator, host_build):
     expect(code == 0, "engine-sim ends with 0", 0, code)
 
 
-CASES = {"link": case_link, "network": case_network}
+CASES = {"link_matches_host": only_on("qemu")(case_link), "network_matches_host": only_on("qemu")(case_network)}
+TABLES = (Table("cases", CASES, ("--emulator", "{emulator}", "--host-build", "{host_build}", "--assets", "{assets}",
+                                 "--engine-sim", "{engine_sim}", "--shots", "{shots}", "{panel}")),)
 
 
 if __name__ == "__main__":
-    sys.exit(run_cases(CASES, "emulated-e2e-", extra=("emulator", "host-build")))
+    sys.exit(run_cases(TABLES, "emulated-e2e-", extra=("emulator", "host-build")))

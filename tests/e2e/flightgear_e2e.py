@@ -15,9 +15,8 @@ import subprocess
 import threading
 import time
 
-import panel_e2e as e2e
-from panel_e2e import expect, wait_for
-from sim_link_e2e import EngineSim, client_pixels, run_cases, run_options
+import harness as e2e
+from harness import PANEL_WITH_ENGINE_SIM, EngineSim, Table, client_pixels, expect, run_cases, run_options, wait_for
 
 RECORDING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "flightgear-recording.txt")
 # engine-sim's defaults, the figures of our test aircraft.
@@ -161,8 +160,7 @@ def case_replays_recording(panel_program, sim_program, folder, wine, assets, sho
         replay.hold(recording[-1][1])
         wait_for("the recording's last moment", lambda: client_pixels(window) != full_power, 2)
         replay.release()
-        expect(e2e.window_named("Error") is None, "no message box")
-        e2e.end_with_escape(panel, window)
+        e2e.end_without_box(panel, window)
         panel = None
     finally:
         replay.close()
@@ -221,6 +219,8 @@ CASES = {
     "flightgear_cli": case_flightgear_cli,
 }
 
+TABLES = (Table("cases", CASES, PANEL_WITH_ENGINE_SIM, "flightgear."),)
+
 if __name__ == "__main__":
     import sys
-    sys.exit(run_cases(CASES, "flightgear-e2e-"))
+    sys.exit(run_cases(TABLES, "flightgear-e2e-"))

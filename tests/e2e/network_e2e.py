@@ -17,35 +17,16 @@ import sys
 import threading
 import time
 
-import panel_e2e as e2e
-from panel_e2e import Failure, expect, wait_for
-from sim_link_e2e import FIXED, EngineSim, client_pixels, run_cases
+import harness as e2e
+from harness import (FIXED, LAN_TITLE, PANEL_WITH_ENGINE_SIM, EngineSim, Table, client_pixels, expect,
+                     focused_lan_panel, network_settings, only_on, run_cases, start_engine_sim, start_lan_panel,
+                     steady_pixels, wait_for)
 
-LAN_TITLE = "KELPA Engine Panel v1.0 - Freeware         [LAN]"
 NOT_CONNECTED_TITLE = "KELPA Engine Panel v1.0 - Freeware         [NOT CONNECTED]"
 # FIXED as each request's reply, by offset.
 OFFSETS = {"Torque1": 8232, "Torque2": 8488, "PropRPM1": 9224, "PropRPM2": 9480, "ITT1": 8248, "ITT2": 8504,
            "NH1": 8208, "NL1": 8216, "NH2": 8464, "NL2": 8472}
 FIXED_BY_OFFSET = {OFFSETS[name]: value for name, value in (item.split("=") for item in FIXED.split(","))}
-
-
-def network_settings(port, x=100, y=80, width=400, height=400, border="N"):
-    return f"[LAN]\r\nUSELAN=Y\r\nZANTOSERVER=127.0.0.1\r\nZANTOPORT={port}\r\n".encode() + \
-        e2e.settings_text(x, y, width, height, border).encode()
-
-
-def focused_lan_panel(rect=None):
-    window = e2e.shown_window(LAN_TITLE)
-    if window is None or e2e.focused_window() != int(window[0], 16):
-        return None
-    return window if rect is None or window[2:] == rect else None
-
-
-def start_lan_panel(program, folder, wine, port, assets, **placement):
-    e2e.prepare_with_pictures(folder, network_settings(port, **placement), assets)
-    panel = e2e.Panel(program, folder, wine, keys=True)
-    window = wait_for("the network-mode panel window with the focus", focused_lan_panel, panel.start_limit)
-    return panel, window
 
 
 class DataServer:
@@ -110,26 +91,6 @@ class DataServer:
         self.listener.close()
 
 
-def start_engine_sim(program, folder, wine, args):
-    link = f"engine-panel-net-e2e-{os.getpid()}-{time.monotonic_ns()}"
-    sim = EngineSim(program, folder, wine, link, ["--tcp", "0", "--separator", "."] + args)
-    wait_for("engine-sim's port", lambda: "tcp port:" in sim.output() or sim.process.poll() is not None,
-             60 if wine else 10)
-    # The source's notices on standard error (a taken UDP port, say) may come first.
-    ports = [line for line in sim.output().splitlines() if line.startswith("tcp port: ")]
-    expect(len(ports) == 1, "engine-sim's port line", "tcp port: N", sim.output()[:400])
-    return sim, int(ports[0].split(": ")[1]), link
-
-
-def expect_error_report(panel, wanted_kind, wanted_text):
-    e2e.close_box(panel, e2e.ERROR_CAPTION)
-    code = panel.wait_exit(30)
-    expect(code == 1, "exit code after the error report", 1, code)
-    texts = panel.box_texts()
-    expect(any(f"Exception {wanted_kind}" in t and wanted_text in t for t in texts),
-           "the report names the error and its message", f"{wanted_kind} ... {wanted_text}", texts)
-
-
 # --- cases -------------------------------------------------------------------
 
 def case_shows_served_values(panel_program, sim_program, folder, wine, assets, shots):
@@ -156,8 +117,7 @@ def case_shows_served_values(panel_program, sim_program, folder, wine, assets, s
                 name = "network-wine.png" if wine else "network-linux.png"
                 subprocess.run(["import", "-window", "root", "-crop", "400x400+100+80", os.path.join(shots, name)],
                                capture_output=True, timeout=30)
-            expect(e2e.window_named("Error") is None, "no message box")
-            e2e.end_with_escape(panel, window)
+            e2e.end_without_box(panel, window)
         finally:
             panel.stop()
     finally:
@@ -243,7 +203,7 @@ def bad_reply_report(panel_program, folder, wine, assets):
     e2e.prepare_with_pictures(folder, network_settings(server.port), assets)
     panel = e2e.Panel(panel_program, folder, wine)
     try:
-        expect_error_report(panel, "EConvertError", "'85.3x' is not a valid floating point value.")
+        e2e.expect_error_report(panel, "EConvertError", "'85.3x' is not a valid floating point value.")
         return panel.output()
     finally:
         panel.stop()
@@ -274,19 +234,11 @@ def case_server_closes(panel_program, sim_program, folder, wine, assets, shots):
         e2e.prepare_with_pictures(folder, network_settings(port), assets)
         panel = e2e.Panel(panel_program, folder, wine)
         try:
-            expect_error_report(panel, "ENxSocketError", "No connection established.")
+            e2e.expect_error_report(panel, "ENxSocketError", "No connection established.")
         finally:
             panel.stop()
     finally:
         sim.stop()
-
-
-def steady_pixels(window, unwanted):
-    """The window's pixels when two looks half a second apart agree and
-    differ from unwanted; nothing otherwise."""
-    first = client_pixels(window)
-    time.sleep(0.5)
-    return first if first != unwanted and client_pixels(window) == first else None
 
 
 def case_chain_through_link(panel_program, sim_program, folder, wine, assets, shots):
@@ -332,10 +284,19 @@ CASES = {
     "recreation_not_connected": case_recreation_not_connected,
     "bad_reply": case_bad_reply,
     "server_closes": case_server_closes,
-    "report_releases_in_order": case_report_releases_in_order,
     "chain_through_link": case_chain_through_link,
 }
+# An error report while the window is up, from the probed program (natively
+# only): the window's icon must be released before the window layer is torn
+# down.
+PROBED_CASES = {
+    "report_releases_in_order": only_on("native")(case_report_releases_in_order),
+}
+TABLES = (
+    Table("cases", CASES, PANEL_WITH_ENGINE_SIM, "network."),
+    Table("probed", PROBED_CASES, ("--assets", "{assets}", "--engine-sim", "{engine_sim}", "{probed}"), "network."),
+)
 
 
 if __name__ == "__main__":
-    sys.exit(run_cases(CASES, "network-e2e-"))
+    sys.exit(run_cases(TABLES, "network-e2e-"))

@@ -2,9 +2,9 @@
 """End-to-end tests of the panel's web page: served by engine-sim --web
 (natively, or the Windows build under Wine) and shown by a browser (ENGINE:
 headless Chromium, Firefox, WebKitGTK's MiniBrowser or WPE's cog, see
-browsers.py) with WebGL on a software renderer, beside the native panel on
-the X display named by DISPLAY. Everything on 127.0.0.1, on ports the system
-picks.
+harness/browsers.py) with WebGL on a software renderer, beside the native
+panel on the X display named by DISPLAY. Everything on 127.0.0.1, on ports
+the system picks.
 
     page_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM --host-build FOLDER --engine ENGINE
                 [--shots FOLDER] PANEL CASE
@@ -19,12 +19,11 @@ import subprocess
 import sys
 import time
 
-import panel_e2e as e2e
-from browsers import open_browser, problems
-from chromium import Chromium, png_to_rgb
-from emulated_e2e import difference, host_picture
-from panel_e2e import expect, wait_for
-from sim_link_e2e import FIXED, EngineSim, run_cases
+import harness as e2e
+from harness import (FIXED, NATIVE_AND_WINE, EngineSim, Table, difference, expect, host_picture, only_on, run_cases,
+                     wait_for)
+from harness.browsers import open_browser, problems
+from harness.chromium import Chromium, png_to_rgb
 
 # The page is drawn by the same code with the same pictures by another GL:
 # Chromium's WebGL on SwiftShader (Firefox's and WebKit's on Mesa's llvmpipe
@@ -36,7 +35,7 @@ from sim_link_e2e import FIXED, EngineSim, run_cases
 # a degree off (NL by 0.25 %) differs by 200, another digit by 250.
 CHANNEL_TOLERANCE = 16
 PANEL = (400, 800)
-STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_stand_in.py")
+STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness", "page_stand_in.py")
 # How soon the page must follow engine-sim stopping and coming back.
 FOLLOW_LIMIT = 2.0
 ZEROS = ",".join(f"{name}=0" for name in ("Torque1", "Torque2", "PropRPM1", "PropRPM2", "ITT1", "ITT2", "NH1",
@@ -367,10 +366,28 @@ def case_no_webgl(panel, sim_program, folder, wine, assets, shots, host_build, e
         sim.stop()
 
 
-CASES = {"matches_native": case_matches_native, "no_webgl": case_no_webgl, "follows_engine_sim": case_follows_engine_sim,
-         "ignores_other_messages": case_ignores_other_messages, "zeros_when_silent": case_zeros_when_silent,
-         "tablet_app": case_tablet_app}
+def chromium_only(case):
+    case.engines = ("chromium",)
+    return case
+
+
+# Each case in every engine unless marked; the Windows build's engine-sim
+# serves the page to Chromium only.
+CASES = {
+    "matches_native": case_matches_native,
+    "follows_engine_sim": only_on("native")(case_follows_engine_sim),
+    "no_webgl": only_on("native")(chromium_only(case_no_webgl)),
+    "ignores_other_messages": only_on("native")(chromium_only(case_ignores_other_messages)),
+    "zeros_when_silent": only_on("native")(chromium_only(case_zeros_when_silent)),
+    "tablet_app": only_on("native")(chromium_only(case_tablet_app)),
+}
+ENGINE_HOSTS = {"chromium": NATIVE_AND_WINE, "firefox": ("native",), "webkitgtk": ("native",)}
+TABLES = tuple(
+    Table(engine, {name: case for name, case in CASES.items() if engine in getattr(case, "engines", (engine,))},
+          ("--host-build", "{host_build}", "--engine", engine, "--assets", "{assets}", "--engine-sim", "{engine_sim}",
+           "--shots", "{shots}", "{host_panel}"), f"page.{engine}.", hosts)
+    for engine, hosts in ENGINE_HOSTS.items())
 
 
 if __name__ == "__main__":
-    sys.exit(run_cases(CASES, "page-e2e-", extra=("host-build", "engine")))
+    sys.exit(run_cases(TABLES, "page-e2e-", extra=("host-build", "engine")))

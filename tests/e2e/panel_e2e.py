@@ -14,210 +14,19 @@ keyboard does, and need the generated pictures (--assets) for real frames.
 """
 
 import argparse
-import contextlib
 import os
-import re
 import shutil
-import signal
-import struct
-import subprocess
 import sys
 import tempfile
 import time
 
-from window_manager import StaleManagerCheck, WindowManager, client_rect, frame_extents, outer_rect
-from x_keys import AutoRepeat, KeyPressCounter
-
-TITLE = "KELPA Engine Panel v1.0 - Freeware         [FSUIPC]"
-ERROR_CAPTION = "Application Error"
-SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts")
-# Under Wine the placement-key cases run the program under this name, whose
-# windows Wine leaves unmanaged (scripts/wine-unmanaged): without a window
-# manager Wine's managed windows never get the keyboard focus.
-UNMANAGED_PROGRAM = "engine-panel-unmanaged.exe"
-# A fast keyboard: auto-repeat after 250 ms, then every 33 ms (30 a second).
-REPEAT_DELAY_MS, REPEAT_INTERVAL_MS = 250, 33
-
-
-class Failure(Exception):
-    pass
-
-
-class CannotRun(Exception):
-    """What this machine lacks for a case: a failure too, never a skip."""
-
-
-def expect(condition, what, expected=None, actual=None):
-    if not condition:
-        detail = "" if expected is None and actual is None else f": expected {expected!r}, got {actual!r}"
-        raise Failure(what + detail)
-
-
-def small_icon():
-    """A 16 x 16 icon, 32 bits per pixel, stored as a bitmap."""
-    size = 16
-    pixels = struct.pack("<I", 0xFF2080C0) * (size * size)
-    mask = bytes(4 * size)
-    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
-    image = header + pixels + mask
-    return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 22) + image
-
-
-def settings_text(x, y, width, height, border="Y"):
-    return f"[WINDOW]\r\nX={x}\r\nY={y}\r\n[WINSIZE]\r\nWIDTH={width}\r\nHEIGHT={height}\r\n" \
-           f"[WINBORDER]\r\nACTIVE={border}\r\n"
-
-
-def top_windows():
-    """(id, name, x, y, width, height) of the root window's named children."""
-    out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=10).stdout
-    windows = []
-    for line in out.splitlines():
-        m = re.match(r'\s+(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
-        if m:
-            windows.append((m.group(1), m.group(2), int(m.group(5)), int(m.group(6)),
-                            int(m.group(3)), int(m.group(4))))
-    return windows
-
-
-def wait_for(what, probe, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = probe()
-        if result:
-            return result
-        time.sleep(0.1)
-    raise Failure(f"{what} did not happen within {seconds} s")
-
-
-def window_named(name):
-    return next((w for w in top_windows() if w[1] == name), None)
-
-
-def viewable(window_id):
-    out = subprocess.run(["xwininfo", "-id", window_id], capture_output=True, text=True, timeout=10).stdout
-    return "Map State: IsViewable" in out
-
-
-def shown_window(name):
-    """The window once it is on the screen (a window made hidden is listed earlier)."""
-    window = window_named(name)
-    return window if window and viewable(window[0]) else None
-
-
-def xdotool(*args):
-    # xdotool reports an X error when a key's window is gone once it was handled.
-    subprocess.run(["xdotool", *args], capture_output=True, timeout=10)
-
-
-class Panel:
-    """The program started in a folder, its output going to a file. With
-    keys, under Wine: unmanaged windows, and the keys that reach the program
-    are traced in its output."""
-
-    def __init__(self, program, folder, wine, env_changes=None, keys=False):
-        self.wine = wine
-        self.log_path = os.path.join(folder, "output.log")
-        env = dict(os.environ)
-        if wine:
-            env.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
-            env["WINEDEBUG"] = "-all,err+module,trace+msgbox" + (",trace+key" if keys else "")
-            # No debugger on a crash (as in scripts/wine-run): it would wait for ever.
-            env["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winedbg.exe=d"
-            if keys:
-                program = shutil.copy(program, os.path.join(folder, UNMANAGED_PROGRAM))
-                subprocess.run([os.path.join(SCRIPTS, "wine-unmanaged"), UNMANAGED_PROGRAM], env=env,
-                               capture_output=True, timeout=120, check=True)
-        env.update(env_changes or {})
-        env = {k: v for k, v in env.items() if v is not None}
-        command = ["wine", program] if wine else [program]
-        self.log = open(self.log_path, "wb")
-        self.process = subprocess.Popen(command, cwd=folder, env=env, stdout=self.log, stderr=subprocess.STDOUT,
-                                        stdin=subprocess.DEVNULL, start_new_session=True)
-        # Wine's first start in a new prefix takes about 15 s.
-        self.start_limit = 90 if wine else 15
-
-    def wait_exit(self, seconds):
-        try:
-            return self.process.wait(timeout=seconds)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"the program did not end within {seconds} s")
-
-    def output(self):
-        self.log.flush()
-        with open(self.log_path, "rb") as f:
-            return f.read().decode("utf-8", "replace")
-
-    def box_texts(self):
-        """Texts of the message boxes the program showed."""
-        out = self.output()
-        if not self.wine:
-            return [out]
-        texts = []
-        for m in re.finditer(r'MSGBOX_OnInit L"((?:[^"\\]|\\.)*)"', out):
-            texts.append(re.sub(r'\\(.)', lambda e: {"r": "\r", "n": "\n"}.get(e.group(1), e.group(1)),
-                                m.group(1)))
-        return texts
-
-    def key_downs_received(self, keysym):
-        """Under Wine: the presses of a key (X keysym) that reached the program."""
-        return len(re.findall(rf"X11DRV_KeyEvent KeyPress : keysym={keysym:x} ", self.output()))
-
-    def stop(self):
-        if self.process.poll() is None:
-            try:
-                os.killpg(self.process.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self.process.wait(timeout=10)
-        self.log.close()
-
-
-def process_states(pid):
-    """ps's line for the process pid and each of its children (a message box
-    runs in a child of its own): state and what each waits in."""
-    out = subprocess.run(["ps", "-eo", "pid=,ppid=,stat=,wchan:24=,args="], capture_output=True, text=True,
-                         timeout=10).stdout
-    return "\n".join(line for line in out.splitlines() if str(pid) in line.split()[:2])
-
-
-def close_box(panel, caption):
-    """Finds the box by its caption, closes it with Return and returns its id."""
-    try:
-        box = wait_for(f'a box captioned "{caption}"', lambda: shown_window(caption), panel.start_limit)
-    except Failure as failure:
-        raise Failure(f"{failure}; the program's processes then:\n{process_states(panel.process.pid)}") from None
-    xdotool("key", "--window", box[0], "Return")
-    if not wait_until_gone(box[0], 3):
-        xdotool("windowfocus", box[0])
-        xdotool("key", "Return")
-    expect(wait_until_gone(box[0], 5), f'the box "{caption}" closes')
-    return box
-
-
-def exit_code_after_last_box(panel, seconds):
-    """The exit code of a program whose last box was just closed; a program
-    still running then (as behind another box) fails, naming what it shows."""
-    try:
-        return panel.wait_exit(seconds)
-    except Failure:
-        shown = [w[1] for w in top_windows() if viewable(w[0])]
-        raise Failure(f"after the box: expected the program ended within {seconds} s, got it still running "
-                      f"with these windows shown: {shown!r}")
-
-
-def wait_until_gone(window_id, seconds):
-    try:
-        wait_for("window closing", lambda: all(w[0] != window_id for w in top_windows()), seconds)
-        return True
-    except Failure:
-        return False
-
-
-def settings_path_as_program_sees_it(folder, wine):
-    if wine:
-        return "Z:" + folder.replace("/", "\\") + "\\ZANTO.INI"
-    return os.path.join(folder, "ZANTO.INI")
+from harness import (ERROR_CAPTION, OVERLAY_SHOWN, TITLE, CannotRun, Failure, FramePlacement, Panel, Table, close_box,
+                     end_with_escape, exit_code_after_last_box, expect, expect_error_report, focused_panel,
+                     focused_window, geometry_of, green_in_middle, hold, listed, managed_panel, managed_run, only_on,
+                     prepare, read, read_only, runs_on, settings_path_as_program_sees_it, settings_text,
+                     settled_settings, shown_window, start_for_keys, steps_taken, viewable, wait_for, wait_for_settings,
+                     wait_for_wineserver, wait_until_gone, window_named, xdotool)
+from harness.window_manager import StaleManagerCheck, WindowManager, client_rect, frame_extents, outer_rect
 
 
 def decorations(outer, window):
@@ -225,128 +34,6 @@ def decorations(outer, window):
     frame = (outer[0] - window[4]) // 2
     caption = outer[1] - window[5] - 2 * frame
     return frame, caption
-
-
-def prepare(folder, settings, icon=True):
-    write(folder, "ZANTO.INI", settings)
-    if icon:
-        write(folder, "plane2.ico", small_icon())
-
-
-def end_with_escape(panel, window):
-    # A key sent before the window has taken the focus can be cancelled by the
-    # key-state check SDL makes when the focus arrives: send it again then.
-    code = None
-    for _ in range(6):
-        xdotool("key", "--window", window[0], "Escape")
-        try:
-            code = panel.wait_exit(5)
-            break
-        except Failure:
-            continue
-    # xdotool gives up before the release when the window went at the press:
-    # the server would keep Escape down for the next case.
-    xdotool("keyup", "Escape")
-    expect(code == 0, "exit code after Escape", 0, code)
-
-
-def prepare_with_pictures(folder, settings, assets):
-    prepare(folder, settings)
-    for name in os.listdir(assets):
-        if name.endswith((".txr", ".bmp")):
-            shutil.copy(os.path.join(assets, name), folder)
-
-
-def focused_window():
-    out = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True, timeout=10).stdout.strip()
-    return int(out) if out.isdigit() else None
-
-
-def focused_panel(rect=None):
-    """The shown panel window when it has the keyboard focus (and, if given,
-    the rectangle x, y, width, height)."""
-    window = shown_window(TITLE)
-    if window is None or focused_window() != int(window[0], 16):
-        return None
-    return window if rect is None or window[2:] == rect else None
-
-
-def green_in_middle(window):
-    """Green pixels of an overlay in the 20 x 20 pixels at the window's centre
-    (the dials leave none there)."""
-    shot = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
-                          timeout=30).stdout
-    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", shot)
-    expect(m is not None, "a screenshot")
-    width, pixels = int(m.group(1)), shot[m.end():]
-    cx, cy = window[2] + window[4] // 2, window[3] + window[5] // 2
-    count = 0
-    for y in range(cy - 10, cy + 10):
-        for x in range(cx - 10, cx + 10):
-            r, g, b = pixels[3 * (y * width + x):3 * (y * width + x) + 3]
-            count += g >= 96 and g > 2 * r and g > 2 * b
-    return count
-
-
-OVERLAY_SHOWN = 20  # green pixels at the centre at least
-
-
-def start_for_keys(program, folder, wine, settings, assets):
-    prepare_with_pictures(folder, settings, assets)
-    panel = Panel(program, folder, wine, keys=True)
-    window = wait_for("the panel window with the keyboard focus", focused_panel, panel.start_limit)
-    return panel, window
-
-
-def hold(key, seconds):
-    """Holds a key down with the server's auto-repeat at the fast keyboard's
-    rate; returns how many key-downs the server produced."""
-    with AutoRepeat(REPEAT_DELAY_MS, REPEAT_INTERVAL_MS), KeyPressCounter() as counter:
-        xdotool("keydown", key)
-        time.sleep(seconds)
-        xdotool("keyup", key)
-    return counter.presses
-
-
-def steps_taken(panel, keysym, produced):
-    """The key-downs the program received: natively every one the server
-    produced; under Wine those that reached it (Wine gives keys pressed while
-    a window is being rebuilt to no window)."""
-    if not panel.wine:
-        return produced
-    received = panel.key_downs_received(keysym)
-    print(f"the server produced {produced} key-downs, {received} reached the program under Wine")
-    return received
-
-
-def wait_for_settings(panel, folder, wanted, seconds):
-    try:
-        wait_for("the settings file", lambda: read(folder, "ZANTO.INI") == wanted, seconds)
-    except Failure:
-        expect(panel.process.poll() is None, "the program is still running", None, panel.process.returncode)
-        expect(False, "settings", wanted, read(folder, "ZANTO.INI"))
-
-
-def geometry_of(settings):
-    """X, Y, WIDTH and HEIGHT in a settings file's bytes."""
-    values = dict(re.findall(rb"^(X|Y|WIDTH|HEIGHT)=(-?\d+)\r?$", settings, re.M))
-    return tuple(int(values[k]) for k in (b"X", b"Y", b"WIDTH", b"HEIGHT"))
-
-
-def settled_settings(panel, folder, seconds, quiet=0.6):
-    """The settings file once it has stayed unchanged for quiet seconds, and
-    when it last changed."""
-    deadline = time.monotonic() + seconds
-    last, changed = read(folder, "ZANTO.INI"), time.monotonic()
-    while time.monotonic() < deadline:
-        time.sleep(0.02)
-        now = read(folder, "ZANTO.INI")
-        if now != last:
-            last, changed = now, time.monotonic()
-        elif time.monotonic() - changed >= quiet:
-            return last, changed
-    expect(panel.process.poll() is None, "the program is still running", None, panel.process.returncode)
-    raise Failure(f"the settings file still changed after {seconds} s")
 
 
 # --- cases -------------------------------------------------------------------
@@ -394,55 +81,28 @@ def case_borderless(program, folder, wine):
     opens_at_stored_rectangle(program, folder, wine, (200, 150, 256, 128), "N")
 
 
-def case_missing_icon(program, folder, wine):
-    """Without plane2.ico the error report ends the program with exit code 1."""
-    prepare(folder, settings_text(100, 80, 360, 280).encode(), icon=False)
+def ends_in_error_report(program, folder, wine, settings, kind, text, icon=True):
+    """The start-up ends in the error report naming kind and text, with no
+    panel window left."""
+    prepare(folder, settings, icon=icon)
     panel = Panel(program, folder, wine)
     try:
-        close_box(panel, ERROR_CAPTION)
-        code = panel.wait_exit(30)
-        expect(code == 1, "exit code after the error report", 1, code)
+        expect_error_report(panel, kind, text)
         expect(window_named(TITLE) is None, "no panel window left")
-        texts = panel.box_texts()
-        expect(any("Exception EFOpenError" in t and "plane2.ico" in t for t in texts),
-               "the report names the error and the file", "EFOpenError ... plane2.ico", texts)
     finally:
         panel.stop()
+
+
+def case_missing_icon(program, folder, wine):
+    """Without plane2.ico the error report ends the program with exit code 1."""
+    ends_in_error_report(program, folder, wine, settings_text(100, 80, 360, 280).encode(), "EFOpenError",
+                         "plane2.ico", icon=False)
 
 
 def case_bad_integer(program, folder, wine):
     """A window position that is no integer ends the start-up in the error report."""
-    prepare(folder, b"[WINDOW]\r\nX=12a\r\nY=0\r\n")
-    panel = Panel(program, folder, wine)
-    try:
-        close_box(panel, ERROR_CAPTION)
-        code = panel.wait_exit(30)
-        expect(code == 1, "exit code after the error report", 1, code)
-        expect(window_named(TITLE) is None, "no panel window was made")
-        texts = panel.box_texts()
-        wanted = "'12a' is not a valid integer value."
-        expect(any("Exception EConvertError" in t and wanted in t for t in texts),
-               "the report names the error and its message", "EConvertError ... " + wanted, texts)
-    finally:
-        panel.stop()
-
-
-@contextlib.contextmanager
-def read_only(path, wine):
-    """The file read-only for the program while in use."""
-    os.chmod(path, 0o444)
-    immutable = False
-    if wine and os.geteuid() == 0:
-        # Wine running as root writes files without write permission; an
-        # immutable file is read-only for root too.
-        immutable = subprocess.run(["chattr", "+i", path], capture_output=True).returncode == 0
-        if not immutable:
-            raise CannotRun("no read-only file for root here (chattr +i refused)")
-    try:
-        yield
-    finally:
-        if immutable:
-            subprocess.run(["chattr", "-i", path], capture_output=True)
+    ends_in_error_report(program, folder, wine, b"[WINDOW]\r\nX=12a\r\nY=0\r\n", "EConvertError",
+                         "'12a' is not a valid integer value.")
 
 
 def case_read_only(program, folder, wine):
@@ -613,77 +273,9 @@ def case_shrink_below_zero(program, folder, wine, assets):
         panel.stop()
 
 
-
 # --- under a window manager --------------------------------------------------
-# The manager frames the bordered window; X, Y, WIDTH and HEIGHT are the
-# frame's, and the framing itself is no move.
-
-class FramePlacement:
-    """Where the manager's frame stands for a stored rectangle. Natively it is
-    the rectangle itself. Under Wine the client area lies where Windows' own
-    frame would put it, inside the manager's frame, which is of another size:
-    the frame stands off the stored rectangle by a constant that the first
-    start shows, and every later one must keep."""
-
-    def __init__(self, wine):
-        self.offset = None if wine else (0, 0, 0, 0)
-
-    def outer(self, stored):
-        return tuple(s + o for s, o in zip(stored, self.offset))
-
-    def learn(self, window_id, stored):
-        if self.offset is not None:
-            return
-
-        def settled():
-            first = outer_rect(window_id)
-            time.sleep(0.5)
-            return first if first is not None and outer_rect(window_id) == first else None
-
-        frame = wait_for("the frame settled", settled, 5)
-        self.offset = tuple(f - s for f, s in zip(frame, stored))
-        print(f"the frame stands off the stored rectangle by {self.offset} (x, y, width, height)")
-
-
-PLACEMENT = FramePlacement(False)
-
-
-def managed_panel(outer=None):
-    """The shown panel window with the keyboard focus and a frame around it
-    (and, if given, that outer rectangle): (id, title, client x, y, width,
-    height), client coordinates on the screen. A borderless window that is
-    just going away does not count."""
-    window = shown_window(TITLE)
-    if window is None or focused_window() != int(window[0], 16) or frame_extents(window[0]) in (None, (0, 0, 0, 0)):
-        return None
-    if outer is not None and outer_rect(window[0]) != PLACEMENT.outer(outer):
-        return None
-    return (window[0], window[1], *client_rect(window[0]))
-
-
-@contextlib.contextmanager
-def managed_run(program, folder, wine, settings, assets, outer, read_only_settings=False):
-    """The panel started under the manager, its framed window at the outer
-    rectangle: yields (panel, window) and stops the program afterwards."""
-    path = os.path.join(folder, "ZANTO.INI")
-    if os.path.exists(path):
-        os.chmod(path, 0o644)
-    prepare_with_pictures(folder, settings, assets)
-    with read_only(path, wine) if read_only_settings else contextlib.nullcontext():
-        panel = Panel(program, folder, wine)
-        try:
-            window = wait_for("the framed panel window with the focus", managed_panel, panel.start_limit)
-            PLACEMENT.learn(window[0], outer)
-            try:
-                # A manager that has not framed the window yet when it is shown
-                # gets it fitted once it has.
-                window = wait_for("the frame in its place", lambda: managed_panel(outer), 3)
-            except Failure:
-                expect(False, "the frame at the stored place and size", PLACEMENT.outer(outer),
-                       outer_rect(window[0]))
-            yield panel, window
-        finally:
-            panel.stop()
+# Each case starts the panel under the manager with managed_run and finds its
+# frame with managed_panel, both told where the frame stands (placement).
 
 
 def settings_unchanged(folder, content, what):
@@ -697,23 +289,23 @@ def end_unchanged(panel, window, folder, content, what):
     end_with_escape(panel, window)
 
 
-def case_managed_starts(program, folder, wine, assets):
+def case_managed_starts(program, folder, wine, assets, placement):
     """Five starts in a row: the frame where X, Y, WIDTH and HEIGHT say, and
     the file never written."""
     outer = (100, 80, 400, 500)
     content = settings_text(*outer).encode()
     for start in range(1, 6):
-        with managed_run(program, folder, wine, content, assets, outer) as (panel, window):
+        with managed_run(placement, program, folder, wine, content, assets, outer) as (panel, window):
             if start == 1:
                 print(f"frame extents (left, right, top, bottom): {frame_extents(window[0])}")
             end_unchanged(panel, window, folder, content, f"settings during start {start}")
         settings_unchanged(folder, content, f"settings after start {start}")
 
 
-def case_managed_set_position(program, folder, wine, assets):
+def case_managed_set_position(program, folder, wine, assets, placement):
     """F11, three Rights and a Down move the frame by exactly (3, 1)."""
     x, y, width, height = 100, 80, 400, 400
-    with managed_run(program, folder, wine, settings_text(x, y, width, height).encode(), assets,
+    with managed_run(placement, program, folder, wine, settings_text(x, y, width, height).encode(), assets,
                      (x, y, width, height)) as (panel, window):
         xdotool("key", "F11")
         wait_for("the set-position overlay", lambda: green_in_middle(window) >= OVERLAY_SHOWN, 10)
@@ -721,16 +313,17 @@ def case_managed_set_position(program, folder, wine, assets):
             xdotool("key", key)
             wait_for_settings(panel, folder, settings_text(x + dx, y + dy, width, height).encode(), 10)
             window = wait_for(f"the frame rebuilt at {x + dx}, {y + dy} with the focus",
-                              lambda: managed_panel((x + dx, y + dy, width, height)), 10)
+                              lambda: managed_panel(placement, (x + dx, y + dy, width, height)), 10)
         end_unchanged(panel, window, folder, settings_text(x + 3, y + 1, width, height).encode(),
                       "settings after the steps")
 
 
-def case_managed_move_resize(program, folder, wine, assets):
+def case_managed_move_resize(program, folder, wine, assets, placement):
     """A move and a resize by the manager are stored as the frame's place and
     size, and the next start puts the frame there."""
     outer = (100, 80, 400, 500)
-    with managed_run(program, folder, wine, settings_text(*outer).encode(), assets, outer) as (panel, window):
+    with managed_run(placement, program, folder, wine, settings_text(*outer).encode(), assets,
+                     outer) as (panel, window):
         xdotool("windowmove", window[0], "230", "170")
         moved = wait_for("the frame moved", lambda: (lambda r: r if r and r[:2] != outer[:2] else None)(
             outer_rect(window[0])), 10)
@@ -742,50 +335,50 @@ def case_managed_move_resize(program, folder, wine, assets):
         print(f"moved and resized by the manager: the frame is {resized}")
         end_with_escape(panel, window)
     content = settings_text(*resized).encode()
-    with managed_run(program, folder, wine, content, assets, resized) as (panel, window):
+    with managed_run(placement, program, folder, wine, content, assets, resized) as (panel, window):
         end_unchanged(panel, window, folder, content, "settings at the next start")
 
 
-def case_managed_border_toggle(program, folder, wine, assets):
+def case_managed_border_toggle(program, folder, wine, assets, placement):
     """F12 twice: borderless at the frame's place and size, then framed there
     again; nothing stored."""
     outer = (100, 80, 400, 500)
     content = settings_text(*outer).encode()
-    with managed_run(program, folder, wine, content, assets, outer) as (panel, window):
+    with managed_run(placement, program, folder, wine, content, assets, outer) as (panel, window):
         xdotool("key", "F12")
         window = wait_for("the borderless window with the focus", lambda: (lambda w: w if w and frame_extents(
             w[0]) in (None, (0, 0, 0, 0)) and client_rect(w[0]) == outer else None)(focused_panel()), 10)
         xdotool("key", "F12")
-        window = wait_for("the framed window back in its place", lambda: managed_panel(outer), 10)
+        window = wait_for("the framed window back in its place", lambda: managed_panel(placement, outer), 10)
         end_unchanged(panel, window, folder, content, "settings after F12 twice")
 
 
-def case_managed_minimise(program, folder, wine, assets):
+def case_managed_minimise(program, folder, wine, assets, placement):
     """Minimising and restoring through the manager store nothing."""
     outer = (100, 80, 400, 500)
     content = settings_text(*outer).encode()
-    with managed_run(program, folder, wine, content, assets, outer) as (panel, window):
+    with managed_run(placement, program, folder, wine, content, assets, outer) as (panel, window):
         xdotool("windowminimize", window[0])
         wait_for("the window minimised", lambda: not viewable(window[0]), 10)
         time.sleep(0.3)
         settings_unchanged(folder, content, "settings while minimised")
         xdotool("windowactivate", window[0])
-        window = wait_for("the window restored with the focus", lambda: managed_panel(outer), 10)
+        window = wait_for("the window restored with the focus", lambda: managed_panel(placement, outer), 10)
         end_unchanged(panel, window, folder, content, "settings after restoring")
 
 
-def case_managed_read_only(program, folder, wine, assets):
+def case_managed_read_only(program, folder, wine, assets, placement):
     """With a read-only settings file the panel starts and Escape gives 0; a
     move then ends it in the error box, which takes the keyboard."""
     outer = (100, 80, 400, 500)
     content = settings_text(*outer).encode()
-    with managed_run(program, folder, wine, content, assets, outer,
+    with managed_run(placement, program, folder, wine, content, assets, outer,
                      read_only_settings=True) as (panel, window):
         time.sleep(1.0)
         expect(panel.process.poll() is None, "still running after the start", None, panel.process.returncode)
         end_with_escape(panel, window)
 
-    with managed_run(program, folder, wine, content, assets, outer,
+    with managed_run(placement, program, folder, wine, content, assets, outer,
                      read_only_settings=True) as (panel, window):
         xdotool("windowmove", window[0], "230", "170")
         box = wait_for(f'a box captioned "{ERROR_CAPTION}"', lambda: shown_window(ERROR_CAPTION), 10)
@@ -807,11 +400,11 @@ def case_managed_read_only(program, folder, wine, assets):
         settings_unchanged(folder, content, "the read-only file")
 
 
-def case_managed_hold_arrow(program, folder, wine, assets):
+def case_managed_hold_arrow(program, folder, wine, assets, placement):
     """Right held for 2 s in set-position mode: stepping stops within 0.5 s
     of the release, and Escape then ends the program within 1 s."""
     x, y, width, height = 100, 80, 400, 400
-    with managed_run(program, folder, wine, settings_text(x, y, width, height).encode(), assets,
+    with managed_run(placement, program, folder, wine, settings_text(x, y, width, height).encode(), assets,
                      (x, y, width, height)) as (panel, window):
         xdotool("key", "F11")
         wait_for("the set-position overlay", lambda: green_in_middle(window) >= OVERLAY_SHOWN, 10)
@@ -824,7 +417,7 @@ def case_managed_hold_arrow(program, folder, wine, assets):
         expect(changed - released <= 0.5, "seconds from the release to the last step", "<= 0.5",
                round(changed - released, 2))
         window = wait_for("the frame at its last place with the focus",
-                          lambda: managed_panel((x + steps, y, width, height)), 10)
+                          lambda: managed_panel(placement, (x + steps, y, width, height)), 10)
         pressed = time.monotonic()
         xdotool("key", "Escape")
         code = panel.wait_exit(5)
@@ -833,61 +426,55 @@ def case_managed_hold_arrow(program, folder, wine, assets):
         expect(ended <= 1.0, "seconds from Escape to the end", "<= 1", round(ended, 2))
 
 
+# The cases by the arguments they take, in the order CTest lists them.
+# The program with calls below it wrapped (probed_panel.cpp), natively only.
+PROBED_CASES = {
+    "class_not_registered": only_on("native")(case_class_not_registered),
+}
 CASES = {
     "bordered": case_bordered,
     "borderless": case_borderless,
-    "bad_integer": case_bad_integer,
     "missing_icon": case_missing_icon,
+    "bad_integer": case_bad_integer,
     "read_only": case_read_only,
-    "no_display": case_no_display,
-    "class_not_registered": case_class_not_registered,
-    "stale_manager": case_stale_manager,
+    "no_display": only_on("native")(case_no_display),
+    "stale_manager": only_on("native")(case_stale_manager),
 }
 KEY_CASES = {
     "set_position": case_set_position,
     "hold_right": case_hold_right,
     "shrink_below_zero": case_shrink_below_zero,
 }
-# The managed cases the Windows build runs under Wine: the starts, the
-# placement keys and a read-only settings file.
-WINE_MANAGED_CASES = {"managed_starts", "managed_set_position", "managed_read_only", "managed_hold_arrow"}
+# Under openbox, started by the driver for each case and ended with it. The
+# Windows build runs the starts, the placement keys and a read-only settings
+# file, as users of it on a Linux desktop do.
 MANAGED_CASES = {
     "managed_starts": case_managed_starts,
     "managed_set_position": case_managed_set_position,
-    "managed_move_resize": case_managed_move_resize,
-    "managed_border_toggle": case_managed_border_toggle,
-    "managed_minimise": case_managed_minimise,
+    "managed_move_resize": only_on("native")(case_managed_move_resize),
+    "managed_border_toggle": only_on("native")(case_managed_border_toggle),
+    "managed_minimise": only_on("native")(case_managed_minimise),
     "managed_read_only": case_managed_read_only,
     "managed_hold_arrow": case_managed_hold_arrow,
 }
-
-
-def write(folder, name, data):
-    with open(os.path.join(folder, name), "wb") as f:
-        f.write(data)
-
-
-def read(folder, name):
-    with open(os.path.join(folder, name), "rb") as f:
-        return f.read()
-
-
-def wait_for_wineserver():
-    """Lets Wine finish before the display it used may go away."""
-    env = {**os.environ, "WINEPREFIX": os.environ.get("WINEPREFIX", "/tmp/engine-panel-wineprefix")}
-    try:
-        subprocess.run(["wineserver", "-w"], capture_output=True, timeout=60, env=env)
-    except subprocess.TimeoutExpired:
-        subprocess.run(["wineserver", "-k"], capture_output=True, timeout=30, env=env)
+TABLES = (
+    Table("probed", PROBED_CASES, ("{probed}",)),
+    Table("window", CASES, ("{panel}",)),
+    Table("keys", KEY_CASES, ("--assets", "{assets}", "{panel}")),
+    Table("managed", MANAGED_CASES, ("--manager", "openbox", "--assets", "{assets}", "{panel}"), "openbox."),
+)
+WINDOW_CASES = {**PROBED_CASES, **CASES}
 
 
 def main():
+    if listed(TABLES, sys.argv):
+        return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--assets", help="folder of the generated pictures (placement-key and managed cases)")
     parser.add_argument("--manager", help="window manager program the managed cases run under (natively)")
     parser.add_argument("program")
-    parser.add_argument("case", choices=sorted({**CASES, **KEY_CASES, **MANAGED_CASES}))
+    parser.add_argument("case", choices=sorted({**WINDOW_CASES, **KEY_CASES, **MANAGED_CASES}))
     args = parser.parse_args()
     if args.case in {**KEY_CASES, **MANAGED_CASES} and not args.assets:
         print("the placement-key and managed cases need --assets")
@@ -895,8 +482,8 @@ def main():
     if args.case in MANAGED_CASES and not args.manager:
         print("the managed cases run under a window manager (--manager)")
         return 1
-    if args.case in MANAGED_CASES and args.wine and args.case not in WINE_MANAGED_CASES:
-        print(f"under Wine the managed cases are {sorted(WINE_MANAGED_CASES)}")
+    if args.case in MANAGED_CASES and args.wine and not runs_on(MANAGED_CASES[args.case], "wine"):
+        print(f"under Wine the managed cases are {sorted(n for n, c in MANAGED_CASES.items() if runs_on(c, 'wine'))}")
         return 1
     if args.case != "no_display" and not os.environ.get("DISPLAY"):
         print("DISPLAY is not set: these tests need an X display (scripts/test starts one)")
@@ -907,13 +494,11 @@ def main():
         program = os.path.abspath(args.program)
         if args.case in MANAGED_CASES:
             with WindowManager(args.manager, os.path.join(folder, "manager.log")):
-                global PLACEMENT
-                PLACEMENT = FramePlacement(args.wine)
-                MANAGED_CASES[args.case](program, folder, args.wine, args.assets)
+                MANAGED_CASES[args.case](program, folder, args.wine, args.assets, FramePlacement(args.wine))
         elif args.case in KEY_CASES:
             KEY_CASES[args.case](program, folder, args.wine, args.assets)
         else:
-            CASES[args.case](program, folder, args.wine)
+            WINDOW_CASES[args.case](program, folder, args.wine)
         print(f"{args.case}: passed")
         return 0
     except CannotRun as reason:

@@ -17,8 +17,7 @@ import struct
 import subprocess
 import sys
 
-from panel_e2e import expect, wait_for
-from sim_link_e2e import FIXED, EngineSim, run_cases
+from harness import FIXED, PANEL_WITH_ENGINE_SIM, EngineSim, Table, expect, run_cases, wait_for
 
 # The order of the message's ten doubles.
 FIELDS = ["Torque1", "Torque2", "PropRPM1", "PropRPM2", "ITT1", "ITT2", "NH1", "NL1", "NH2", "NL2"]
@@ -207,5 +206,7 @@ CASES = {
     "port_held": case_port_held,
 }
 
+TABLES = (Table("cases", CASES, PANEL_WITH_ENGINE_SIM, "web."),)
+
 if __name__ == "__main__":
-    sys.exit(run_cases(CASES, "engine-panel-web-e2e-"))
+    sys.exit(run_cases(TABLES, "engine-panel-web-e2e-"))

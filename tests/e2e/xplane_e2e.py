@@ -20,10 +20,9 @@ import subprocess
 import sys
 import time
 
-import panel_e2e as e2e
-from panel_e2e import Failure, expect, wait_for
-from sim_link_e2e import EngineSim, client_pixels, run_cases
-from network_e2e import start_lan_panel, start_engine_sim, steady_pixels
+import harness as e2e
+from harness import (EngineSim, Failure, Table, client_pixels, expect, listed, only_on, run_cases, start_engine_sim,
+                     start_lan_panel, steady_pixels, wait_for)
 
 INDICATORS = "sim/cockpit2/engine/indicators/"
 # What the stand-in serves: torque in N m, propeller speed in rpm, ITT in
@@ -179,8 +178,7 @@ def case_network_through_xplane(panel_program, sim_program, stand_in_program, fo
             panel, window = start_lan_panel(panel_program, folder, wine, port, assets)
             try:
                 wait_for("X-Plane's values in network mode", lambda: client_pixels(window) == reference, 10)
-                expect(e2e.window_named("Error") is None, "no message box")
-                e2e.end_with_escape(panel, window)
+                e2e.end_without_box(panel, window)
             finally:
                 panel.stop()
         finally:
@@ -216,8 +214,7 @@ def shows_like_fixed(panel_program, sim_program, folder, wine, assets, served, s
         print(f"X-Plane's values shown {shown:.2f} s after engine-sim said it was serving")
         if then is not None:
             then(window, reference, zeros, sims[-1])
-        expect(e2e.window_named("Error") is None, "no message box")
-        e2e.end_with_escape(panel, window)
+        e2e.end_without_box(panel, window)
     finally:
         for sim in sims:
             sim.stop()
@@ -332,13 +329,18 @@ def in_namespace(sim_program, stand_in_program, folder, host):
     print("multicast beacon followed inside the namespace")
 
 
+# multicast_beacon runs in a network namespace of its own: it fails where
+# none can be made, as every case that cannot run here does.
 CASES = {
     "follows_xplane": case_follows_xplane,
-    "network_through_xplane": case_network_through_xplane,
-    "itt_in_fahrenheit": case_itt_in_fahrenheit,
+    "network_through_xplane": only_on("native")(case_network_through_xplane),
+    "itt_in_fahrenheit": only_on("native")(case_itt_in_fahrenheit),
     "announced_xplane": case_announced_xplane,
     "multicast_beacon": case_multicast_beacon,
 }
+# The stand-in is the native build's, for the Windows build too.
+TABLES = (Table("cases", CASES, ("--assets", "{assets}", "--engine-sim", "{engine_sim}", "--stand-in", "{stand_in}",
+                                 "{panel}"), "xplane."),)
 
 
 def main():
@@ -349,6 +351,8 @@ def main():
         except Failure as failure:
             print(f"inside the namespace: FAILED: {failure}")
             return 1
+    if listed(TABLES, sys.argv):
+        return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--stand-in", required=True)
     known, rest = parser.parse_known_args()
@@ -356,7 +360,7 @@ def main():
     cases = {name: (lambda case: lambda panel, sim, folder, wine, assets, shots:
                     case(panel, sim, stand_in, folder, wine, assets))(case) for name, case in CASES.items()}
     sys.argv = [sys.argv[0]] + rest
-    return run_cases(cases, "xplane-e2e-")
+    return run_cases((Table("cases", cases, ()),), "xplane-e2e-")
 
 
 if __name__ == "__main__":

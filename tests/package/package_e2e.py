@@ -26,9 +26,8 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import panel_e2e as e2e  # noqa: E402
-from panel_e2e import Failure, expect, wait_for  # noqa: E402
-from sim_link_e2e import FIXED, EngineSim  # noqa: E402
+import harness as e2e  # noqa: E402
+from harness import FIXED, EngineSim, Failure, expect, wait_for  # noqa: E402
 
 PACKAGING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging")
 # The ELF machine of each Debian architecture.

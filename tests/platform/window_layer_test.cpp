@@ -2,6 +2,7 @@
 // window procedure runs, the message queue, pixel formats and GL contexts,
 // icons. The same tests run against our layer natively and against Wine's
 // user32/opengl32 in the Windows build, both on a display (Xvfb).
+// Window suites: LayerTest LayerIcons
 #include <gtest/gtest.h>
 
 #include <algorithm>

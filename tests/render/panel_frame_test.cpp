@@ -1,5 +1,6 @@
 // The panel frame drawn into a real window and read back: readouts, needle
 // directions, overlays, and a folder without pictures.
+// Window suites: PanelFrameTest
 #include <gtest/gtest.h>
 
 #include <cmath>

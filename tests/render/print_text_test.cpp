@@ -1,4 +1,5 @@
 // Text output with the glyph grid, drawn into a real window.
+// Window suites: PrintTextTest
 #include <gtest/gtest.h>
 
 #include <array>

@@ -3,6 +3,7 @@
 // allocates while it lays the box out. Whatever lock the watcher thread holds
 // at the fork, even while it starts, stays held in that process: Xlib's, or
 // under the sanitizers their allocator's.
+// Window suites: DialogActivator
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>

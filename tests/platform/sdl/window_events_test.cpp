@@ -1,6 +1,7 @@
 // How our layer turns SDL's events into window messages: what Windows would
 // send for the same keys and window changes. Events are pushed into SDL's
 // queue for a hidden window, so the X server adds nothing of its own.
+// Window suites: WindowEvents
 #include <gtest/gtest.h>
 
 #include <SDL.h>

@@ -2,10 +2,11 @@
 
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
+
+from .processes import wait_or_kill
 
 # How long a browser may take to start and answer its automation.
 START_LIMIT = 30
@@ -80,11 +81,7 @@ class BrowserProcess:
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait(timeout=10)
+            wait_or_kill(self.process)
         self.log.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 

@@ -16,7 +16,7 @@ import socket
 import urllib.error
 import urllib.request
 
-from browser_common import BrowserError, BrowserProcess, fit_page
+from .browser_common import BrowserError, BrowserProcess, fit_page
 
 REPLY_LIMIT = 30
 

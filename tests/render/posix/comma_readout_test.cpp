@@ -1,6 +1,7 @@
 // Readouts in a locale whose decimal separator is a comma. The Linux layer
 // reads the locale of the environment at every frame; Wine fixes it when the
 // program starts, so this runs natively.
+// Window suites: CommaReadoutTest
 #include <gtest/gtest.h>
 
 #include <cstdlib>

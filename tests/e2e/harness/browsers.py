@@ -13,10 +13,10 @@ import os
 import re
 import tempfile
 
-from chromium import Chromium
-from marionette import Firefox
-from webkit import WEBKITGTK, WPE, WebKit
-from window_manager import WindowManager
+from .chromium import Chromium
+from .marionette import Firefox
+from .webkit import WEBKITGTK, WPE, WebKit
+from .window_manager import WindowManager
 
 # Each: how the browser starts at a size, and the window manager it needs
 # (None: none, or no window at all).

@@ -19,7 +19,7 @@ import subprocess
 import time
 import urllib.request
 
-from browser_common import START_LIMIT, BrowserError, BrowserProcess
+from .browser_common import START_LIMIT, BrowserError, BrowserProcess
 
 # No network of its own, no first-run pages, no updates; WebGL on SwiftShader.
 # Chromium's sandbox refuses to start as root, and only then is it left out.
@@ -218,8 +218,9 @@ def png_to_rgb(png):
 
 
 def main():
-    """chromium.py URL WIDTH HEIGHT FILE.png: the page once it has drawn the
-    readings it was sent (the demo's and the README's screenshot)."""
+    """python3 -m harness.chromium URL WIDTH HEIGHT FILE.png (from tests/e2e):
+    the page once it has drawn the readings it was sent (the demo's and the
+    README's screenshot)."""
     import sys
     url, width, height, path = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
     with Chromium(width, height) as browser:

@@ -17,7 +17,7 @@ import json
 import os
 import socket
 
-from browser_common import BrowserError, BrowserProcess, fit_page
+from .browser_common import BrowserError, BrowserProcess, fit_page
 
 REPLY_LIMIT = 30
 

@@ -1,0 +1,98 @@
+"""The X display that DISPLAY names, as the cases see it: its top windows by
+name, the keyboard focus, xdotool, and the pixels on the screen.
+"""
+
+import re
+import subprocess
+import time
+
+from .checks import Failure, expect, wait_for
+
+
+def top_windows():
+    """(id, name, x, y, width, height) of the root window's named children."""
+    out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=10).stdout
+    windows = []
+    for line in out.splitlines():
+        m = re.match(r'\s+(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
+        if m:
+            windows.append((m.group(1), m.group(2), int(m.group(5)), int(m.group(6)),
+                            int(m.group(3)), int(m.group(4))))
+    return windows
+
+
+def window_named(name):
+    return next((w for w in top_windows() if w[1] == name), None)
+
+
+def viewable(window_id):
+    out = subprocess.run(["xwininfo", "-id", window_id], capture_output=True, text=True, timeout=10).stdout
+    return "Map State: IsViewable" in out
+
+
+def shown_window(name):
+    """The window once it is on the screen (a window made hidden is listed earlier)."""
+    window = window_named(name)
+    return window if window and viewable(window[0]) else None
+
+
+def xdotool(*args):
+    # xdotool reports an X error when a key's window is gone once it was handled.
+    subprocess.run(["xdotool", *args], capture_output=True, timeout=10)
+
+
+def focused_window():
+    out = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True, timeout=10).stdout.strip()
+    return int(out) if out.isdigit() else None
+
+
+def wait_until_gone(window_id, seconds):
+    try:
+        wait_for("window closing", lambda: all(w[0] != window_id for w in top_windows()), seconds)
+        return True
+    except Failure:
+        return False
+
+
+def green_in_middle(window):
+    """Green pixels of an overlay in the 20 x 20 pixels at the window's centre
+    (the dials leave none there)."""
+    shot = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
+                          timeout=30).stdout
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", shot)
+    expect(m is not None, "a screenshot")
+    width, pixels = int(m.group(1)), shot[m.end():]
+    cx, cy = window[2] + window[4] // 2, window[3] + window[5] // 2
+    count = 0
+    for y in range(cy - 10, cy + 10):
+        for x in range(cx - 10, cx + 10):
+            r, g, b = pixels[3 * (y * width + x):3 * (y * width + x) + 3]
+            count += g >= 96 and g > 2 * r and g > 2 * b
+    return count
+
+
+OVERLAY_SHOWN = 20  # green pixels at the centre at least
+
+
+def client_pixels(window):
+    """The window's contents as bytes."""
+    shot = subprocess.run(["import", "-window", window[0], "-depth", "8", "rgb:-"], capture_output=True,
+                          timeout=30).stdout
+    expect(len(shot) > 0, "a screenshot of the window")
+    return shot
+
+
+def steady_pixels(window, unwanted):
+    """The window's pixels when two looks half a second apart agree and
+    differ from unwanted; nothing otherwise."""
+    first = client_pixels(window)
+    time.sleep(0.5)
+    return first if first != unwanted and client_pixels(window) == first else None
+
+
+def difference(picture, wanted):
+    """The largest difference in a colour channel, and how many channels differ."""
+    if len(picture) != len(wanted):
+        return 255, max(len(picture), len(wanted))
+    diffs = [abs(a - b) for a, b in zip(picture, wanted) if a != b]
+    return max(diffs, default=0), len(diffs)
