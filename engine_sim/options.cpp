@@ -338,8 +338,8 @@ constexpr OptionSpec kOptions[] = {
 };
 
 const OptionSpec* FindOption(const std::string& name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (name == spec.name) return &spec;
+  for (const OptionSpec& option : kOptions) {
+    if (name == option.name) return &option;
   }
   return nullptr;
 }
@@ -406,13 +406,13 @@ Options Finished(Given given) {
 
 std::string UsageText() {
   std::string text = kUsageHead;
-  for (const OptionSpec& spec : kOptions) {
-    std::string head = std::string("  ") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
+  for (const OptionSpec& option : kOptions) {
+    std::string head = std::string("  ") + option.name + (option.value ? std::string(" ") + option.value : "");
     // A head too long for its column has its help on the lines below.
     head += head.size() < kHelpColumn ? std::string(kHelpColumn - head.size(), ' ')
                                       : "\n" + std::string(kHelpColumn, ' ');
     text += head;
-    std::string_view help = spec.help;
+    std::string_view help = option.help;
     for (bool first = true; !help.empty(); first = false) {
       const std::size_t line = help.find('\n') + 1;
       if (!first) text += std::string(kHelpColumn, ' ');
@@ -458,18 +458,18 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   Given given;
   std::string error;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const OptionSpec* spec = FindOption(args[i]);
-    if (spec == nullptr) {
+    const OptionSpec* option = FindOption(args[i]);
+    if (option == nullptr) {
       return {std::move(given.options), "unknown argument \"" + args[i] + "\""};
     }
-    if (spec->value != nullptr && i + 1 == args.size()) {
+    if (option->value != nullptr && i + 1 == args.size()) {
       return {std::move(given.options), args[i] + " needs a value"};
     }
-    const std::string value = spec->value != nullptr ? args[++i] : std::string();
-    if (!spec->parse(spec->name, value, given, error)) {
+    const std::string value = option->value != nullptr ? args[++i] : std::string();
+    if (!option->parse(option->name, value, given, error)) {
       return {std::move(given.options), error};
     }
-    if (spec->needs != Needs::Nothing) given.needing[static_cast<std::size_t>(spec->needs)] = spec->name;
+    if (option->needs != Needs::Nothing) given.needing[static_cast<std::size_t>(option->needs)] = option->name;
   }
   error = CheckTogether(given);
   if (!error.empty()) return {std::move(given.options), error};
