@@ -38,8 +38,11 @@
   const readings = new Float64Array(READING_COUNT);
   // For tests and measurements: when the newest message came and when the
   // first display frame that showed it was done (ms since the epoch; drawn,
-  // or found to change nothing), frames drawn and display frames looked at.
-  const times = { messages: 0, frames: 0, looks: 0, received: 0, drawn: 0, latencies: [] };
+  // or found to change nothing), frames drawn and display frames looked at,
+  // and how many had been looked at when the newest message came and when
+  // the last frame was drawn.
+  const times = { messages: 0, frames: 0, looks: 0, received: 0, drawn: 0, latencies: [], receivedAtLook: 0,
+                  drawnAtLook: 0 };
   window.panelTimes = times;
   let drawnMessage = 0;
   let connected = false;
@@ -87,7 +90,10 @@
     times.looks++;
     Module.HEAPF64.set(readings, Module._PageReadings() / 8);
     Module._SetPageConnected(connected);
-    if (Module._DrawPageFrame()) times.frames++;
+    if (Module._DrawPageFrame()) {
+      times.frames++;
+      times.drawnAtLook = times.looks;
+    }
     if (drawnMessage !== times.messages) {
       drawnMessage = times.messages;
       times.drawn = now();
@@ -136,6 +142,7 @@
       for (let i = 0; i < READING_COUNT; i++) readings[i] = view.getFloat64(i * 8, true);
       times.messages++;
       times.received = now();
+      times.receivedAtLook = times.looks;
       askForFrame();
     };
     socket.onclose = drop;
