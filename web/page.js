@@ -282,6 +282,11 @@
     fitToWindow();
     window.addEventListener("resize", fitToWindow);
     document.addEventListener("visibilitychange", keepScreenAwake);
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState !== "visible") return;
+      Module._ForgetShownFrame();
+      askForFrame();
+    });
     watchLongPresses();
     keepScreenAwake();
     connect();

@@ -156,6 +156,10 @@ EMSCRIPTEN_KEEPALIVE bool DrawPageFrame() {
   return true;
 }
 
+// The next DrawPageFrame draws whatever it finds: for a page shown again,
+// whose browser may have let its picture go while hidden.
+EMSCRIPTEN_KEEPALIVE void ForgetShownFrame() { HaveShown = false; }
+
 // The dial views last drawn, for the tests: their count, then per view its
 // dial, target x, y and size, source x and y, the panel's width and height.
 EMSCRIPTEN_KEEPALIVE const int* PagePlan() { return Plan.data(); }

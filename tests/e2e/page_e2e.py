@@ -211,6 +211,20 @@ def expect_scaled(picture, full, factor, what):
     print(f"{what}: channels within {worst:.2f} of {factor} times the undimmed ones")
 
 
+def expect_text_instead(browser, element, what, words, shots, shot_name):
+    """The page shows the text of element, with each of words, in place of
+    the panel (its canvas hidden), readable on the screen."""
+    shown = f"(e => e && !e.hidden && e.innerText)(document.getElementById('{element}'))"
+    text = wait_for(what, lambda: browser.evaluate(shown), 30)
+    for word in words:
+        expect(word in text, f"the text says {word!r}", word, text)
+    png = browser.screenshot()
+    save_png(shots, shot_name, png)
+    lit = sum(1 for red in png_to_rgb(png)[0::3] if red > 128)
+    expect(lit > 500, "the text's pixels on the page", "> 500 light pixels", lit)
+    expect(browser.evaluate("document.getElementById('panel').hidden"), "the canvas hidden")
+
+
 def expect_no_problems(browser):
     found = problems(browser)
     expect(found == [], "no errors in the page's console", [], found)
@@ -409,15 +423,8 @@ def case_no_webgl(panel, sim_program, folder, wine, assets, shots, host_build, e
     try:
         with Chromium(*PANEL, flags=["--disable-webgl"]) as browser:
             browser.open(f"http://127.0.0.1:{sim.port}/")
-            shown = "(e => e && !e.hidden && e.innerText)(document.getElementById('cannot-draw'))"
-            text = wait_for("the text that the panel cannot be drawn", lambda: browser.evaluate(shown), 30)
-            for words in ("cannot draw the panel", "WebGL", "another browser"):
-                expect(words in text, f"the text says {words!r}", words, text)
-            png = browser.screenshot()
-            save_png(shots, "page-no-webgl.png", png)
-            lit = sum(1 for red in png_to_rgb(png)[0::3] if red > 128)
-            expect(lit > 500, "the text's pixels on the page", "> 500 light pixels", lit)
-            expect(browser.evaluate("document.getElementById('panel').hidden"), "the canvas hidden")
+            expect_text_instead(browser, "cannot-draw", "the text that the panel cannot be drawn",
+                                ("cannot draw the panel", "WebGL", "another browser"), shots, "page-no-webgl.png")
             found = [f"{level}: {text}" for level, text in browser.console() if level == "error"]
             expect(found == [], "no errors in the page's console", [], found)
     finally:
@@ -505,15 +512,8 @@ def case_unknown_dials(panel, sim_program, folder, wine, assets, shots, host_bui
     try:
         with Chromium(480, 480) as browser:
             browser.open(f"http://127.0.0.1:{sim.port}/?dials=itt1,oil")
-            shown = "(e => e && !e.hidden && e.innerText)(document.getElementById('unknown-dials'))"
-            text = wait_for("the text naming the dials", lambda: browser.evaluate(shown), 30)
-            for words in ("does not know", *WIDE_ORDER):
-                expect(words in text, f"the text says {words!r}", words, text)
-            png = browser.screenshot()
-            save_png(shots, "page-unknown-dials.png", png)
-            lit = sum(1 for red in png_to_rgb(png)[0::3] if red > 128)
-            expect(lit > 500, "the text's pixels on the page", "> 500 light pixels", lit)
-            expect(browser.evaluate("document.getElementById('panel').hidden"), "the canvas hidden")
+            expect_text_instead(browser, "unknown-dials", "the text naming the dials", ("does not know", *WIDE_ORDER),
+                                shots, "page-unknown-dials.png")
             expect_no_problems(browser)
     finally:
         sim.stop()
@@ -530,7 +530,7 @@ def case_dimmed(panel, sim_program, folder, wine, assets, shots, host_build, eng
                 _, full = settled_page_pixels(browser)
                 page_ready(browser, sim.port, f"?{query}dim=0.5")
                 png, dimmed = settled_page_pixels(browser)
-                save_png(shots, f"page-dim-{query or 'panel'}.png", png)
+                save_png(shots, f"page-dim-{'wide' if query else 'panel'}.png", png)
                 expect_scaled(dimmed, full, 0.5, f"?{query}dim=0.5")
             expect_no_problems(browser)
     finally:
