@@ -195,10 +195,14 @@ def page_socket(port):
     return client
 
 
-def measure(build, samples, label, delay=0.0):
+def measure(build, samples, label, delay=0.0, page=None):
+    """The latencies and frame rates; page: another web folder for engine-sim
+    to serve than the build's."""
     folder = tempfile.mkdtemp(prefix="page-bench-")
+    program = page_beside(build, page, os.path.join(folder, "page")) if page else \
+        os.path.join(build, "tools", "engine-sim")
     xplane = XPlane()
-    sim = EngineSim(os.path.join(build, "tools", "engine-sim"), folder, False, f"page-bench-{os.getpid()}",
+    sim = EngineSim(program, folder, False, f"page-bench-{os.getpid()}",
                     ["--source", f"xplane=127.0.0.1:{xplane.port}", "--web", "0", "--tcp", "0",
                      "--separator", "."])
     panel = None
@@ -298,7 +302,7 @@ def report(label, to_message, to_frame, to_reply, page_fps, native_fps, cpu):
     print(f"  to the native panel's reply       {r50:7.2f} / {r99:7.2f}")
     print(f"  ratio message / native reply      {m50 / r50:7.2f} / {m99 / r99:7.2f}")
     print(f"  ratio page frame / native reply   {f50 / r50:7.2f} / {f99 / r99:7.2f}")
-    print(f"  frames per second: page {page_fps:.1f} (headless Chromium), native panel {native_fps:.1f}")
+    print(f"  frames per second: page {page_fps:.1f} drawn (headless Chromium), native panel {native_fps:.1f}")
     print(f"  engine-sim's CPU: {cpu[0] * 100:.1f} % of a core without pages, {cpu[1] * 100:.1f} % with "
           f"{PAGES} pages")
 
@@ -311,6 +315,7 @@ THROTTLING = 4
 def page_beside(build, page, folder):
     """engine-sim of build copied into folder with page (a web folder) beside
     it, where it serves the page from; its path."""
+    os.makedirs(folder, exist_ok=True)
     program = os.path.join(folder, "engine-sim")
     shutil.copy2(os.path.join(build, "tools", "engine-sim"), program)
     shutil.copytree(page, os.path.join(folder, "web"))
@@ -375,6 +380,7 @@ def main():
     parser.add_argument("--load-only", action="store_true", help="only the main thread's time")
     parser.add_argument("--inside-delay", type=int, help=argparse.SUPPRESS)
     args = parser.parse_args()
+    args.build = os.path.abspath(args.build)  # the panel runs in a folder of its own
     if args.inside_delay:
         measure(args.build, args.samples, f"{args.inside_delay} ms each way on the loopback")
         return 0
@@ -383,6 +389,8 @@ def main():
     main_thread_load(args.build, os.path.join(args.build, "tools", "web"), "this build's page")
     if args.load_only:
         return 0
+    if args.before_page:
+        measure(args.build, args.samples, f"loopback, the page of {args.before_page}", page=args.before_page)
     measure(args.build, args.samples, "loopback")
     if args.delay_ms and not in_delayed_namespace(args):
         measure(args.build, args.samples, f"{args.delay_ms} ms each way through the relay", args.delay_ms / 1000)
