@@ -246,6 +246,8 @@
       if (at && Math.hypot(event.clientX - at[0], event.clientY - at[1]) > LONG_PRESS_SLOP_PX) cancel();
     });
     canvas.addEventListener("pointercancel", cancel);
+    // A held touch is the brightness step here, not the browser's menu.
+    canvas.addEventListener("contextmenu", (event) => event.preventDefault());
     canvas.addEventListener("pointerup", () => {
       cancel();
       if (!stepped) requestFullScreen();
