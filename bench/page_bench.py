@@ -5,7 +5,10 @@ carries it, and to the first page frame that draws it (timed inside the page),
 beside the native panel in network mode on the same machine (to the first
 data-server reply that carries it, seen by a relay between panel and server).
 Median and 99th percentile of each, and the ratios; then engine-sim's CPU with
-64 pages connected.
+64 pages connected. Then the page's main-thread time per second in Chromium
+at 800 x 1280 with the CPU slowed four times (a cheap phone's), with steady
+values and with the scenario's, for this build's page and, with --before-page,
+for another build's web folder beside it.
 
 The source is X-Plane, played by this script over X-Plane's UDP interface
 (engine-sim --source xplane), so that the moment of the change is known.
@@ -15,13 +18,15 @@ sees; where the kernel has no netem, the pages and the native panel reach
 engine-sim through a relay of this script's that holds every chunk D ms each
 way instead, and the report says which.
 
-    page_bench.py --build FOLDER [--samples N] [--delay-ms D]
+    page_bench.py --build FOLDER [--samples N] [--delay-ms D] [--before-page WEB_FOLDER]
+                  [--load-only]
 """
 
 import argparse
 import os
 import queue
 import select
+import shutil
 import socket
 import statistics
 import struct
@@ -33,7 +38,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import harness as e2e  # noqa: E402
-from harness import EngineSim  # noqa: E402
+from harness import FIXED, EngineSim  # noqa: E402
 from harness.chromium import Chromium, WebSocketClient  # noqa: E402
 
 TORQUE_MAX = 1000.0
@@ -190,10 +195,14 @@ def page_socket(port):
     return client
 
 
-def measure(build, samples, label, delay=0.0):
+def measure(build, samples, label, delay=0.0, page=None):
+    """The latencies and frame rates; page: another web folder for engine-sim
+    to serve than the build's."""
     folder = tempfile.mkdtemp(prefix="page-bench-")
+    program = page_beside(build, page, os.path.join(folder, "page")) if page else \
+        os.path.join(build, "tools", "engine-sim")
     xplane = XPlane()
-    sim = EngineSim(os.path.join(build, "tools", "engine-sim"), folder, False, f"page-bench-{os.getpid()}",
+    sim = EngineSim(program, folder, False, f"page-bench-{os.getpid()}",
                     ["--source", f"xplane=127.0.0.1:{xplane.port}", "--web", "0", "--tcp", "0",
                      "--separator", "."])
     panel = None
@@ -293,9 +302,59 @@ def report(label, to_message, to_frame, to_reply, page_fps, native_fps, cpu):
     print(f"  to the native panel's reply       {r50:7.2f} / {r99:7.2f}")
     print(f"  ratio message / native reply      {m50 / r50:7.2f} / {m99 / r99:7.2f}")
     print(f"  ratio page frame / native reply   {f50 / r50:7.2f} / {f99 / r99:7.2f}")
-    print(f"  frames per second: page {page_fps:.1f} (headless Chromium), native panel {native_fps:.1f}")
+    print(f"  frames per second: page {page_fps:.1f} drawn (headless Chromium), native panel {native_fps:.1f}")
     print(f"  engine-sim's CPU: {cpu[0] * 100:.1f} % of a core without pages, {cpu[1] * 100:.1f} % with "
           f"{PAGES} pages")
+
+
+LOAD_SIZE = (800, 1280)
+LOAD_SECONDS = 10
+THROTTLING = 4
+
+
+def page_beside(build, page, folder):
+    """engine-sim of build copied into folder with page (a web folder) beside
+    it, where it serves the page from; its path."""
+    os.makedirs(folder, exist_ok=True)
+    program = os.path.join(folder, "engine-sim")
+    shutil.copy2(os.path.join(build, "tools", "engine-sim"), program)
+    shutil.copytree(page, os.path.join(folder, "web"))
+    return program
+
+
+def main_thread_load(build, page, label):
+    """The page's main-thread time (ms per second) over LOAD_SECONDS with the
+    CPU slowed THROTTLING times: steady values, then the scenario's."""
+    folder = tempfile.mkdtemp(prefix="page-bench-load-")
+    program = page_beside(build, page, folder)
+    results = []
+    for values, args in (("steady values", ["--fixed", FIXED]), ("the scenario", [])):
+        sim = EngineSim(program, folder, False, f"page-bench-load-{os.getpid()}", [*args, "--web", "0"])
+        try:
+            port = first_port(sim, "web port")
+            with Chromium(*LOAD_SIZE) as browser:
+                browser.call("Emulation.setCPUThrottlingRate", {"rate": THROTTLING})
+                browser.call("Performance.enable")
+                browser.open(f"http://127.0.0.1:{port}/")
+                e2e.wait_for("the page's first frame", lambda: browser.evaluate(
+                    "window.panelTimes !== undefined && panelTimes.drawn > 0"), 60)
+                time.sleep(2)
+
+                def sample():
+                    metrics = {m["name"]: m["value"] for m in browser.call("Performance.getMetrics")["metrics"]}
+                    return metrics["Timestamp"], metrics["TaskDuration"], browser.evaluate("panelTimes.frames")
+
+                start = sample()
+                time.sleep(LOAD_SECONDS)
+                end = sample()
+                seconds = end[0] - start[0]
+                results.append((values, (end[1] - start[1]) / seconds * 1000, (end[2] - start[2]) / seconds))
+        finally:
+            sim.stop()
+    shutil.rmtree(folder, ignore_errors=True)
+    print(f"== main thread, {label}: {LOAD_SIZE[0]} x {LOAD_SIZE[1]}, CPU slowed {THROTTLING} x")
+    for values, busy, frames in results:
+        print(f"  {values:14} {busy:7.1f} ms per second ({busy / 10:.1f} %), {frames:.1f} frames drawn per second")
 
 
 def in_delayed_namespace(args):
@@ -317,11 +376,21 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--samples", type=int, default=300)
     parser.add_argument("--delay-ms", type=int)
+    parser.add_argument("--before-page", help="another build's web folder, measured beside this one's")
+    parser.add_argument("--load-only", action="store_true", help="only the main thread's time")
     parser.add_argument("--inside-delay", type=int, help=argparse.SUPPRESS)
     args = parser.parse_args()
+    args.build = os.path.abspath(args.build)  # the panel runs in a folder of its own
     if args.inside_delay:
         measure(args.build, args.samples, f"{args.inside_delay} ms each way on the loopback")
         return 0
+    if args.before_page:
+        main_thread_load(args.build, args.before_page, f"the page of {args.before_page}")
+    main_thread_load(args.build, os.path.join(args.build, "tools", "web"), "this build's page")
+    if args.load_only:
+        return 0
+    if args.before_page:
+        measure(args.build, args.samples, f"loopback, the page of {args.before_page}", page=args.before_page)
     measure(args.build, args.samples, "loopback")
     if args.delay_ms and not in_delayed_namespace(args):
         measure(args.build, args.samples, f"{args.delay_ms} ms each way through the relay", args.delay_ms / 1000)

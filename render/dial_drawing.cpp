@@ -29,9 +29,9 @@ constexpr DialRowTextures kNlNeedles{DialRow::NhNl, std::nullopt, TextureAsset::
                                      TextureAsset::NlNeedle};
 
 void DrawDial(const DialRowTextures& dial, Column column, float angle) {
+  const DialSquare at = PanelSquare(DialAt(dial.row, column));
   glLoadIdentity();
-  glTranslatef(static_cast<float>(DialCentreX(column)), static_cast<float>(DialRowY(dial.row)),
-               static_cast<float>(kDialPlaneZ));
+  glTranslatef(static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(kDialPlaneZ));
   if (dial.face) {
     glBindTexture(GL_TEXTURE_2D, PanelTextures[*dial.face]);
     TexturedSquare(kFaceHalfSize);
@@ -68,6 +68,13 @@ void TexturedSquare(double halfSize) {
   glTexCoord2f(0.0f, 1.0f);
   glVertex2f(-half, half);
   glEnd();
+}
+
+void DrawOneDial(Dial dial, float angle, std::optional<float> nlAngle) {
+  static constexpr const DialRowTextures* kRows[] = {&kTorqueRow, &kPropellerRow, &kIttRow, &kNhNlRow};
+  const Column column = ColumnOf(dial);
+  DrawDial(*kRows[static_cast<int>(RowOf(dial))], column, angle);
+  if (nlAngle) DrawDial(kNlNeedles, column, *nlAngle);
 }
 
 void DrawTorqueRow(float angle1, float angle2) {

@@ -1,4 +1,4 @@
-// The four dial rows of the panel. Each drawer draws the left dial (engine 1,
+// The four dial rows of the panel, at the places of the panel's layout. Each drawer draws the left dial (engine 1,
 // x = -1) completely, then the right one (engine 2, x = +1), in the dial plane
 // z = -9.5: the face, then the needle cut out with its mask (blend
 // DST_COLOR, ZERO) and filled additively (ONE, ONE).
@@ -10,6 +10,10 @@
 // dial's needle texture bound, the modelview at the right dial's needle.
 #pragma once
 
+#include <optional>
+
+#include "render/dial_layouts.h"
+
 namespace panel {
 
 // Clears colour and depth first: the frame's only clear.
@@ -20,6 +24,10 @@ void DrawIttRow(float angle1, float angle2);
 void DrawNhNlRow(float angle1, float angle2);
 // NL needles only, no faces.
 void DrawNlNeedles(float angle1, float angle2);
+
+// One dial at its place in the panel, alone: its face and needle, and for
+// an NH/NL dial the NL needle at nlAngle. Clears nothing.
+void DrawOneDial(Dial dial, float angle, std::optional<float> nlAngle);
 
 // A square of the given half size around the modelview's origin, the bound
 // texture's whole picture upright on it: every face, needle and overlay.

@@ -1,9 +1,11 @@
 #include "render/panel_frame.h"
 
 #include "render/dial_drawing.h"
+#include "render/dial_readings.h"
 #include "render/glyph_font.h"
 #include "render/panel_math.h"
 #include "render/panel_textures.h"
+#include "render/viewport.h"
 #include "runtime/decimal_separator.h"
 #include "win32_api.h"
 
@@ -27,28 +29,75 @@ void Print(const Readout& readout) { PrintText(readout.text, readout.x, readout.
 
 void DrawPanel(const EngineReadings& r, PlacementOverlays overlays) {
   const char separator = UserDecimalSeparator();
+  const auto shows = [&](Dial dial) { return WhatDialShows(r, dial, separator); };
 
-  DrawTorqueRow(TorqueNeedleAngle(r.Torque1), TorqueNeedleAngle(r.Torque2));
+  const DialShows torque1 = shows(Dial::Torque1), torque2 = shows(Dial::Torque2);
+  DrawTorqueRow(torque1.needle, torque2.needle);
   if (overlays.setPosition) DrawOverlay(TextureAsset::SetPositionTexture);
   if (overlays.setSize) DrawOverlay(TextureAsset::SetSizeTexture);
   glColor3f(1.0f, 1.0f, 1.0f);
-  Print(TorqueReadout(r.Torque1, Column::Left, separator));
-  Print(TorqueReadout(r.Torque2, Column::Right, separator));
+  Print(torque1.readout);
+  Print(torque2.readout);
 
-  DrawPropellerRow(PropellerNeedleAngle(r.PropRPM1), PropellerNeedleAngle(r.PropRPM2));
+  const DialShows propeller1 = shows(Dial::Propeller1), propeller2 = shows(Dial::Propeller2);
+  DrawPropellerRow(propeller1.needle, propeller2.needle);
   glColor3f(1.0f, 1.0f, 1.0f);
-  Print(PropellerReadout(r.PropRPM1, Column::Left, separator));
-  Print(PropellerReadout(r.PropRPM2, Column::Right, separator));
+  Print(propeller1.readout);
+  Print(propeller2.readout);
 
-  DrawIttRow(IttNeedleAngle(r.ITT1), IttNeedleAngle(r.ITT2));
-  Print(IttReadout(r.ITT1, Column::Left));
-  Print(IttReadout(r.ITT2, Column::Right));
+  const DialShows itt1 = shows(Dial::Itt1), itt2 = shows(Dial::Itt2);
+  DrawIttRow(itt1.needle, itt2.needle);
+  Print(itt1.readout);
+  Print(itt2.readout);
 
-  DrawNhNlRow(SpoolNeedleAngle(r.NH1), SpoolNeedleAngle(r.NH2));
-  DrawNlNeedles(SpoolNeedleAngle(r.NL1), SpoolNeedleAngle(r.NL2));
+  const DialShows spool1 = shows(Dial::NhNl1), spool2 = shows(Dial::NhNl2);
+  DrawNhNlRow(spool1.needle, spool2.needle);
+  DrawNlNeedles(*spool1.nlNeedle, *spool2.nlNeedle);
   glColor3f(1.0f, 1.0f, 1.0f);
-  Print(NhReadout(r.NH1, Column::Left, separator));
-  Print(NhReadout(r.NH2, Column::Right, separator));
+  Print(spool1.readout);
+  Print(spool2.readout);
+}
+
+void DrawDialViews(const EngineReadings& r, const std::vector<DialView>& views, int width, int height) {
+  const char separator = UserDecimalSeparator();
+  glViewport(0, 0, width, height);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  for (const DialView& view : views) {
+    glViewport(view.target.x, height - view.target.y - view.target.height, view.target.width, view.target.height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(view.frustum.left, view.frustum.right, view.frustum.bottom, view.frustum.top, kNearPlane, kFarPlane);
+    glMatrixMode(GL_MODELVIEW);
+    const DialShows shows = WhatDialShows(r, view.dial, separator);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    DrawOneDial(view.dial, shows.needle, shows.nlNeedle);
+    Print(shows.readout);
+  }
+  glViewport(0, 0, width, height);
+}
+
+void DimFrame(double brightness) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_TEXTURE_2D);
+  glBlendFunc(GL_DST_COLOR, GL_ZERO);
+  const auto b = static_cast<float>(brightness);
+  glColor3f(b, b, b);
+  glBegin(GL_QUADS);
+  glVertex2f(-1.0f, -1.0f);
+  glVertex2f(1.0f, -1.0f);
+  glVertex2f(1.0f, 1.0f);
+  glVertex2f(-1.0f, 1.0f);
+  glEnd();
+  glColor3f(1.0f, 1.0f, 1.0f);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glEnable(GL_TEXTURE_2D);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
 }
 
 }  // namespace panel

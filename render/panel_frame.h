@@ -1,7 +1,11 @@
 // One frame of the panel: the four dial rows with their needles, the overlay
-// of an active placement mode and the digital readouts.
+// of an active placement mode and the digital readouts; or the dials of a
+// layout, each a crop of that picture (the web page's layouts).
 #pragma once
 
+#include <vector>
+
+#include "render/dial_views.h"
 #include "runtime/engine_readings.h"
 
 namespace panel {
@@ -18,5 +22,15 @@ struct PlacementOverlays {
 // Readouts use the user's decimal separator. Leaves blending on (ONE, ONE),
 // depth test off and the colour white.
 void DrawPanel(const EngineReadings& readings, PlacementOverlays overlays = {});
+
+// Clears the drawing buffer of width x height pixels and draws each view's
+// dial with its readout, as DrawPanel draws it, where the view says. Leaves
+// the viewport on the whole buffer with the projection of the last view;
+// otherwise the state DrawPanel leaves.
+void DrawDialViews(const EngineReadings& readings, const std::vector<DialView>& views, int width, int height);
+
+// Multiplies every pixel of the current viewport by brightness (0 to 1).
+// Keeps the projection and the GL state DrawPanel leaves.
+void DimFrame(double brightness);
 
 }  // namespace panel

@@ -20,6 +20,8 @@ inline constexpr double kOverlayPlaneZ = -9.0;
 inline constexpr double kTextPlaneZ = -22.0;
 inline constexpr double kFaceHalfSize = 1.0;
 inline constexpr double kNeedleHalfSize = 0.95;
+// The faces' outer rim, which the asset generator draws there.
+inline constexpr double kDialRimRadius = 0.95;
 inline constexpr double kGlyphSize = 0.52;
 inline constexpr double kGlyphAdvance = 0.32;
 // A length in the text plane looks this many times as long in the dial plane.

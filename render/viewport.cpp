@@ -9,7 +9,7 @@ void ResizeViewport(std::int32_t width, std::int32_t height) {
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(45.0, static_cast<GLdouble>(width) / static_cast<GLdouble>(height), 0.1, 100.0);
+  gluPerspective(kFieldOfViewY, static_cast<GLdouble>(width) / static_cast<GLdouble>(height), kNearPlane, kFarPlane);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }

@@ -1,8 +1,12 @@
 // The page's own script. The panel program (panel.js, the panel's drawing
 // code in WebAssembly) draws; this script gives it the live readings from
-// engine-sim's WebSocket, a frame at the display's rate, the window's size
-// with the panel's proportions kept, and keeps the screen awake. Its names stay
-// inside one function: the panel program's script shares the page's globals.
+// engine-sim's WebSocket, what the address asks to show (?layout=, ?dials=,
+// ?dim=), the window's size (the panel with its proportions kept, the other
+// layouts on the whole window) and the brightness, and asks it for a frame
+// at the display's next frame whenever any of these changed: it draws only
+// when the picture would differ. It also keeps the screen awake. Its names
+// stay inside one function: the panel program's script shares the page's
+// globals.
 (function () {
   "use strict";
 
@@ -18,28 +22,46 @@
   // silent for longer is dead (power or Wi-Fi lost beyond the tablet), even
   // when the browser has not noticed.
   const SILENCE_LIMIT_MS = 2500;
+  // The names ?dials= takes, in the panel program's dial numbers.
+  const DIAL_NAMES = ["torque1", "torque2", "prop1", "prop2", "itt1", "itt2", "nh1", "nh2"];
+  const LAYOUTS = { panel: 1, wide: 2 };
+  // A press held this long steps the brightness through these.
+  const LONG_PRESS_MS = 1000;
+  const LONG_PRESS_SLOP_PX = 10;
+  const BRIGHTNESS_STEPS = [1, 0.6, 0.3, 0.1];
+  const LEAST_BRIGHTNESS = 0.05;
+  const BRIGHTNESS_KEY = "engine-panel.brightness";
+  const PANEL_LAYOUT = 0;
 
   const canvas = document.getElementById("panel");
   // The readings the next frame draws: all zeros while there is no connection.
   const readings = new Float64Array(READING_COUNT);
-  // For tests and measurements: when the newest message came and when
-  // the first frame that drew it was done (ms since the epoch), and counts.
-  const times = { messages: 0, frames: 0, received: 0, drawn: 0, latencies: [] };
+  // For tests and measurements: when the newest message came and when the
+  // first display frame that showed it was done (ms since the epoch; drawn,
+  // or found to change nothing), frames drawn and display frames looked at,
+  // and how many had been looked at when the newest message came and when
+  // the last frame was drawn.
+  const times = { messages: 0, frames: 0, looks: 0, received: 0, drawn: 0, latencies: [], receivedAtLook: 0,
+                  drawnAtLook: 0 };
   window.panelTimes = times;
   let drawnMessage = 0;
   let connected = false;
   let lastHeard = 0;
+  let frameAsked = false;
+  let brightness = 1;
 
   function now() {
     return performance.timeOrigin + performance.now();
   }
 
-  // The largest size with the panel's proportions that fits the window, centred;
-  // the drawing buffer has the screen's own pixels.
+  // The panel: the largest size with its proportions that fits the window,
+  // centred; the other layouts: the whole window. The drawing buffer has the
+  // screen's own pixels.
   function fitToWindow() {
+    const panel = Module._PageLayoutAt(window.innerWidth, window.innerHeight) === PANEL_LAYOUT;
     const scale = Math.min(window.innerWidth / PANEL_WIDTH, window.innerHeight / PANEL_HEIGHT);
-    const width = PANEL_WIDTH * scale;
-    const height = PANEL_HEIGHT * scale;
+    const width = panel ? PANEL_WIDTH * scale : window.innerWidth;
+    const height = panel ? PANEL_HEIGHT * scale : window.innerHeight;
     canvas.style.width = width + "px";
     canvas.style.height = height + "px";
     const ratio = window.devicePixelRatio || 1;
@@ -53,19 +75,30 @@
       canvas.height = pixelsHigh;
     }
     Module._ResizePage(canvas.width, canvas.height);
+    askForFrame();
+  }
+
+  // Something the picture depends on changed: the display's next frame looks.
+  function askForFrame() {
+    if (frameAsked) return;
+    frameAsked = true;
+    window.requestAnimationFrame(drawFrame);
   }
 
   function drawFrame() {
-    const heap = Module.HEAPF64;
-    heap.set(readings, Module._PageReadings() / 8);
-    Module._DrawPageFrame();
-    times.frames++;
+    frameAsked = false;
+    times.looks++;
+    Module.HEAPF64.set(readings, Module._PageReadings() / 8);
+    Module._SetPageConnected(connected);
+    if (Module._DrawPageFrame()) {
+      times.frames++;
+      times.drawnAtLook = times.looks;
+    }
     if (drawnMessage !== times.messages) {
       drawnMessage = times.messages;
       times.drawn = now();
       if (times.latencies.length < 10000) times.latencies.push(times.drawn - times.received);
     }
-    window.requestAnimationFrame(drawFrame);
   }
 
   // The zeros count as news, for the time until they are drawn.
@@ -73,6 +106,7 @@
     readings.fill(0);
     times.messages++;
     times.received = now();
+    askForFrame();
   }
 
   function connect() {
@@ -87,13 +121,15 @@
       clearInterval(watch);
       socket.onmessage = socket.onclose = null;
       socket.close();
-      if (connected) showZeros();
+      const was = connected;
       connected = false;
+      if (was) showZeros();
       setTimeout(connect, RETRY_MS);
     };
     socket.onopen = () => {
       clearTimeout(giveUp);
       connected = true;
+      askForFrame();
       lastHeard = now();
       watch = setInterval(() => {
         if (now() - lastHeard > SILENCE_LIMIT_MS) drop();
@@ -106,6 +142,8 @@
       for (let i = 0; i < READING_COUNT; i++) readings[i] = view.getFloat64(i * 8, true);
       times.messages++;
       times.received = now();
+      times.receivedAtLook = times.looks;
+      askForFrame();
     };
     socket.onclose = drop;
   }
@@ -129,23 +167,131 @@
   }
 
   // Says so on the page instead of leaving it black.
-  function showCannotDraw() {
+  function showText(id) {
     canvas.hidden = true;
-    document.getElementById("cannot-draw").hidden = false;
+    document.getElementById(id).hidden = false;
+  }
+
+  // ?layout= and ?dials= to the panel program; false for a name in ?dials=
+  // it does not know (or none), which the page then lists.
+  function askForLayout(query) {
+    const dials = query.get("dials");
+    if (dials !== null) {
+      const numbers = dials.split(",").map((name) => DIAL_NAMES.indexOf(name.trim().toLowerCase()));
+      if (numbers.length > DIAL_NAMES.length || numbers.some((n) => n < 0)) return false;
+      Module.HEAP32.set(numbers, Module._PageDials() / 4);
+      Module._SetPageLayout(3, numbers.length);
+      return true;
+    }
+    Module._SetPageLayout(LAYOUTS[query.get("layout")] || 0, 0);
+    return true;
+  }
+
+  // Local storage may be refused (private browsing): then nothing is kept.
+  function stored() {
+    try {
+      return Number(window.localStorage.getItem(BRIGHTNESS_KEY));
+    } catch (error) {
+      return NaN;
+    }
+  }
+
+  function setBrightness(value, keep) {
+    brightness = Math.min(1, Math.max(LEAST_BRIGHTNESS, value));
+    Module._SetPageBrightness(brightness);
+    if (keep) {
+      try {
+        window.localStorage.setItem(BRIGHTNESS_KEY, String(brightness));
+      } catch (error) {
+        // Not kept: the next visit starts at full brightness.
+      }
+    }
+    askForFrame();
+  }
+
+  // ?dim= wins over what this device last chose; neither: full brightness.
+  function startBrightness(query) {
+    const asked = query.get("dim") === null ? NaN : Number(query.get("dim"));
+    const kept = stored();
+    setBrightness(Number.isFinite(asked) ? asked : kept > 0 ? kept : 1, false);
+  }
+
+  // The next step below the brightness now, after the last the first.
+  function stepBrightness() {
+    const next = BRIGHTNESS_STEPS.find((step) => step < brightness - 1e-6);
+    setBrightness(next === undefined ? BRIGHTNESS_STEPS[0] : next, true);
+  }
+
+  // A press held still for LONG_PRESS_MS steps the brightness; that press's
+  // release then asks for nothing else.
+  function watchLongPresses() {
+    let timer = 0;
+    let at = null;
+    let stepped = false;
+    const cancel = () => {
+      clearTimeout(timer);
+      at = null;
+    };
+    canvas.addEventListener("pointerdown", (event) => {
+      cancel();
+      stepped = false;
+      at = [event.clientX, event.clientY];
+      timer = setTimeout(() => {
+        at = null;
+        stepped = true;
+        stepBrightness();
+      }, LONG_PRESS_MS);
+    });
+    canvas.addEventListener("pointermove", (event) => {
+      if (at && Math.hypot(event.clientX - at[0], event.clientY - at[1]) > LONG_PRESS_SLOP_PX) cancel();
+    });
+    canvas.addEventListener("pointercancel", cancel);
+    // A held touch is the brightness step here, not the browser's menu.
+    canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+    canvas.addEventListener("pointerup", () => {
+      cancel();
+      if (!stepped) requestFullScreen();
+    });
+  }
+
+  // For tests: the dial views last drawn (none for the panel): each dial's
+  // name, target [x, y, size] on the canvas, and the native panel's
+  // [width, height] and the [x, y] of the square of it shown there.
+  function panelPlan() {
+    const at = Module._PagePlan() / 4;
+    const heap = Module.HEAP32;
+    if (!at) return [];
+    return Array.from({ length: heap[at] }, (_, i) => {
+      const view = heap.subarray(at + 1 + i * 8, at + 9 + i * 8);
+      return { dial: DIAL_NAMES[view[0]], target: [view[1], view[2], view[3]], source: [view[4], view[5]],
+               panel: [view[6], view[7]] };
+    });
   }
 
   function start() {
+    window.panelPlan = panelPlan;
+    document.getElementById("dial-names").textContent = DIAL_NAMES.join(", ");
     if (!Module._PageCanDraw()) {
-      showCannotDraw();
+      showText("cannot-draw");
       return;
     }
+    const query = new URLSearchParams(location.search);
+    if (!askForLayout(query)) {
+      showText("unknown-dials");
+      return;
+    }
+    startBrightness(query);
     fitToWindow();
     window.addEventListener("resize", fitToWindow);
     document.addEventListener("visibilitychange", keepScreenAwake);
-    canvas.addEventListener("pointerup", requestFullScreen);
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState !== "visible") return;
+      Module._ForgetShownFrame();
+      askForFrame();
+    });
+    watchLongPresses();
     keepScreenAwake();
     connect();
-    window.requestAnimationFrame(drawFrame);
   }
 
   // The panel program runs main, then start.

@@ -20,8 +20,8 @@ import sys
 import time
 
 import harness as e2e
-from harness import (FIXED, NATIVE_AND_WINE, EngineSim, Table, difference, expect, host_picture, only_on, run_cases,
-                     wait_for)
+from harness import (FIXED, NATIVE_AND_WINE, EngineSim, Table, difference, expect, host_picture, only_on,
+                     private_display, run_cases, wait_for)
 from harness.browsers import open_browser, problems
 from harness.chromium import Chromium, png_to_rgb
 
@@ -103,30 +103,37 @@ class StandIn:
         self.log.close()
 
 
-def native_picture(panel_program, folder, assets, link, name):
-    """The native panel's picture at 400 x 800 over the link named link
-    (nothing serving it: all zeros)."""
+def native_picture(panel_program, folder, assets, link, name, size=PANEL):
+    """The native panel's picture at size (400 x 800) over the link named
+    link (nothing serving it: all zeros)."""
     os.environ["ENGINE_PANEL_LINK"] = link
     return host_picture(panel_program, os.path.join(folder, name),
-                        lambda x, y: e2e.settings_text(x, y, *PANEL, "N").encode(), assets, e2e.TITLE)
+                        lambda x, y: e2e.settings_text(x, y, *size, "N").encode(), assets, e2e.TITLE)
 
 
-def native_fixed_picture(panel_program, host_build, folder, assets):
+def native_fixed_picture(panel_program, host_build, folder, assets, size=PANEL):
+    """The native panel's picture for FIXED at size; one larger than the
+    tests' display is taken on a private display of its own."""
     link = f"engine-panel-page-ref-{os.getpid()}-{time.monotonic_ns()}"
     sim = EngineSim(os.path.join(host_build, "tools", "engine-sim"), folder, False, link, ["--fixed", FIXED])
     try:
         sim.wait_serving(10)
-        return native_picture(panel_program, folder, assets, link, "native-fixed")
+        name = f"native-fixed-{size[0]}x{size[1]}"
+        if size == PANEL:
+            return native_picture(panel_program, folder, assets, link, name)
+        # The panel's window stands at (100, 80).
+        with private_display(size[0] + 200, size[1] + 160):
+            return native_picture(panel_program, folder, assets, link, name, size)
     finally:
         sim.stop()
 
 
-def page_ready(browser, port):
+def page_ready(browser, port, query=""):
     """Opens the page and waits until it has drawn the readings it was sent."""
-    browser.open(f"http://127.0.0.1:{port}/")
+    browser.open(f"http://127.0.0.1:{port}/{query}")
     wait_for("the page drawing its first readings", lambda: browser.evaluate(
         "window.panelTimes !== undefined && panelTimes.messages > 0 && panelTimes.drawn > 0 "
-        "&& panelTimes.frames > 2"), 30)
+        "&& panelTimes.frames > 0"), 30)
 
 
 PLACE = "(r => [innerWidth, innerHeight, r.left, r.top, r.width, r.height])" \
@@ -156,6 +163,68 @@ def settled_page_pixels(browser):
     return wait_for("a steady page picture", steady, 10)
 
 
+def page_png(browser):
+    """The page as PNG, its pixels as RGB and its size, once two looks agree."""
+    png, _ = settled_page_pixels(browser)
+    width, height = (round(v) for v in browser.evaluate("[innerWidth, innerHeight]"))
+    return png, png_to_rgb(png), width, height
+
+
+def wait_for_plan(browser, count, seconds=2):
+    """The page's dial views once it shows count of them (0: the panel)."""
+    def shown():
+        plan = browser.evaluate("window.panelPlan ? panelPlan() : null")
+        return [plan] if plan is not None and len(plan) == count else None
+
+    return wait_for(f"the page showing {count or 'the panel instead of'} dials", shown, seconds)[0]
+
+
+def expect_native_dials(browser, panel, host_build, folder, assets, what):
+    """Each dial the page shows is the native panel's, at the size the page
+    says, cropped where it says and placed where it says; nothing drawn
+    beside them. Returns the page's PNG and plan."""
+    png, shot, width, height = page_png(browser)
+    plan = browser.evaluate("panelPlan()")
+    sizes = {tuple(view["panel"]) for view in plan}
+    expect(len(sizes) == 1, "one native panel size for every dial", "one size", sizes)
+    panel_size = sizes.pop()
+    native = native_fixed_picture(panel, host_build, folder, assets, panel_size)
+    outside = bytearray(shot)
+    for view in plan:
+        x, y, size = view["target"]
+        expect(0 <= x and 0 <= y and x + size <= width and y + size <= height, f"{view['dial']} on the page",
+               (width, height), view["target"])
+        wanted = crop(native, panel_size[0], *view["source"], size, size)
+        expect_near(crop(shot, width, x, y, size, size), wanted, f"{what}: {view['dial']} against the native one")
+        for row in range(y, y + size):
+            outside[(row * width + x) * 3:(row * width + x + size) * 3] = bytes(size * 3)
+    expect(max(outside) <= CHANNEL_TOLERANCE, f"{what}: black beside the dials", f"<= {CHANNEL_TOLERANCE}",
+           max(outside))
+    return png, plan
+
+
+def expect_scaled(picture, full, factor, what):
+    """Every channel of picture is factor times full's, within rounding."""
+    expect(len(picture) == len(full), f"{what}: pictures of one size", len(full), len(picture))
+    worst = max(abs(a - b * factor) for a, b in zip(picture, full))
+    expect(worst <= 1.5, f"{what}: each channel {factor} times the undimmed one", "within 1.5", worst)
+    print(f"{what}: channels within {worst:.2f} of {factor} times the undimmed ones")
+
+
+def expect_text_instead(browser, element, what, words, shots, shot_name):
+    """The page shows the text of element, with each of words, in place of
+    the panel (its canvas hidden), readable on the screen."""
+    shown = f"(e => e && !e.hidden && e.innerText)(document.getElementById('{element}'))"
+    text = wait_for(what, lambda: browser.evaluate(shown), 30)
+    for word in words:
+        expect(word in text, f"the text says {word!r}", word, text)
+    png = browser.screenshot()
+    save_png(shots, shot_name, png)
+    lit = sum(1 for red in png_to_rgb(png)[0::3] if red > 128)
+    expect(lit > 500, "the text's pixels on the page", "> 500 light pixels", lit)
+    expect(browser.evaluate("document.getElementById('panel').hidden"), "the canvas hidden")
+
+
 def expect_no_problems(browser):
     found = problems(browser)
     expect(found == [], "no errors in the page's console", [], found)
@@ -165,8 +234,8 @@ def expect_no_problems(browser):
 
 def case_matches_native(panel, sim_program, folder, wine, assets, shots, host_build, engine):
     """At 400 x 800 the page shows the native panel's picture for the same
-    values; in wider or lower windows the panel is centred at the largest
-    size that fits, black around it, without scroll bars."""
+    values; in wider or lower windows the panel (?layout=panel) is centred
+    at the largest size that fits, black around it, without scroll bars."""
     wanted = native_fixed_picture(panel, host_build, folder, assets)
     sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
     try:
@@ -178,6 +247,9 @@ def case_matches_native(panel, sim_program, folder, wine, assets, shots, host_bu
             # Window size: where the panel must lie, and whether it is drawn
             # at the native size (then its pixels must be the native ones).
             # The page is as near the size asked as the browser lets it.
+            # Wider than tall the page would show the dials 4 x 2: the panel
+            # is asked for.
+            page_ready(browser, sim.port, "?layout=panel")
             for asked in ((800, 800), (1000, 700), (300, 900)):
                 width, height = browser.resize(*asked)
                 scale = min(width / PANEL[0], height / PANEL[1])
@@ -351,17 +423,186 @@ def case_no_webgl(panel, sim_program, folder, wine, assets, shots, host_build, e
     try:
         with Chromium(*PANEL, flags=["--disable-webgl"]) as browser:
             browser.open(f"http://127.0.0.1:{sim.port}/")
-            shown = "(e => e && !e.hidden && e.innerText)(document.getElementById('cannot-draw'))"
-            text = wait_for("the text that the panel cannot be drawn", lambda: browser.evaluate(shown), 30)
-            for words in ("cannot draw the panel", "WebGL", "another browser"):
-                expect(words in text, f"the text says {words!r}", words, text)
-            png = browser.screenshot()
-            save_png(shots, "page-no-webgl.png", png)
-            lit = sum(1 for red in png_to_rgb(png)[0::3] if red > 128)
-            expect(lit > 500, "the text's pixels on the page", "> 500 light pixels", lit)
-            expect(browser.evaluate("document.getElementById('panel').hidden"), "the canvas hidden")
+            expect_text_instead(browser, "cannot-draw", "the text that the panel cannot be drawn",
+                                ("cannot draw the panel", "WebGL", "another browser"), shots, "page-no-webgl.png")
             found = [f"{level}: {text}" for level, text in browser.console() if level == "error"]
             expect(found == [], "no errors in the page's console", [], found)
+    finally:
+        sim.stop()
+
+
+WIDE_ORDER = ["torque1", "torque2", "prop1", "prop2", "itt1", "itt2", "nh1", "nh2"]
+CANVAS = "(r => [r.width, r.height])(document.getElementById('panel').getBoundingClientRect())"
+
+
+def case_landscape(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+    """Wider than tall the page shows the eight dials 4 x 2 (torque and
+    propeller pairs on top, ITT and NH/NL below, engine 1 left in each
+    pair), each the native panel's dial with its readout, filling the
+    screen; turned taller than wide it shows the panel at once, and back.
+    ?layout=panel and ?layout=wide keep one whatever the shape."""
+    sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
+    try:
+        with open_browser(engine, 1024, 768) as browser:
+            page_ready(browser, sim.port)
+            width, height = browser.evaluate("[innerWidth, innerHeight]")
+            png, plan = expect_native_dials(browser, panel, host_build, folder, assets, f"{width} x {height}")
+            save_png(shots, f"page-{engine}-landscape.png", png)
+            expect([view["dial"] for view in plan] == WIDE_ORDER, "the dials in pairs, 4 x 2", WIDE_ORDER,
+                   [view["dial"] for view in plan])
+            cell = min(width / 4, height / 2)
+            for i, view in enumerate(plan):
+                x, y, size = view["target"]
+                expect(size >= cell - 2, f"{view['dial']} fills its quarter", f">= {cell - 2}", size)
+                expect(abs(x + size / 2 - (width / 2 + (i % 4 - 1.5) * cell)) <= 1 and
+                       abs(y + size / 2 - (height / 2 + (i // 4 - 0.5) * cell)) <= 1,
+                       f"{view['dial']} in column {i % 4}, row {i // 4}", cell, view["target"])
+            for asked, count in (((768, 1024), 0), ((1024, 768), 8)):
+                browser.resize(*asked)
+                wait_for_plan(browser, count)
+                shape = browser.evaluate(CANVAS)
+                expect(count or abs(shape[1] - 2 * shape[0]) <= 2, f"the panel's proportions at {asked}", "1:2", shape)
+            browser.open(f"http://127.0.0.1:{sim.port}/?layout=panel")
+            wait_for_plan(browser, 0, 30)
+            browser.open(f"http://127.0.0.1:{sim.port}/?layout=wide")
+            wait_for_plan(browser, 8, 30)
+            browser.resize(768, 1024)
+            wait_for("the wide layout kept taller than wide",
+                     lambda: browser.evaluate("panelPlan()")[7]["target"][0] + 1 >= 768 * 3 / 4, 2)
+            expect_no_problems(browser)
+    finally:
+        sim.stop()
+
+
+def case_one_dial(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+    """?dials=itt1 on a square screen: the native ITT 1 dial, needle and
+    readout as the native panel shows them, its rim touching the sides.
+    Several dials: in the order given, in a row, or a column when taller
+    than wide."""
+    sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
+    try:
+        with open_browser(engine, 480, 480) as browser:
+            browser.open(f"http://127.0.0.1:{sim.port}/?dials=itt1")
+            wait_for_plan(browser, 1, 30)
+            width, height = browser.evaluate("[innerWidth, innerHeight]")
+            png, plan = expect_native_dials(browser, panel, host_build, folder, assets, f"itt1 at {width} x {height}")
+            save_png(shots, f"page-{engine}-itt1.png", png)
+            x, y, size = plan[0]["target"]
+            expect(size >= min(width, height) - 2 and abs(x + size / 2 - width / 2) <= 1 and
+                   abs(y + size / 2 - height / 2) <= 1, "the dial's rim touching the shorter side, centred",
+                   (width, height), plan[0]["target"])
+            for asked, names, along in (((900, 300), "nh2,torque1,itt2", 0), ((300, 900), "NH2, torque1,itt2", 1)):
+                browser.resize(*asked)
+                browser.open(f"http://127.0.0.1:{sim.port}/?dials={names}")
+                plan = wait_for_plan(browser, 3, 30)
+                expect([view["dial"] for view in plan] == ["nh2", "torque1", "itt2"], f"{names}: in their order",
+                       "nh2, torque1, itt2", [view["dial"] for view in plan])
+                steps = [plan[i + 1]["target"][along] - plan[i]["target"][along] for i in range(2)]
+                expect(all(step >= plan[0]["target"][2] for step in steps),
+                       f"{names}: {'a column' if along else 'a row'}", plan[0]["target"][2], steps)
+            expect_no_problems(browser)
+    finally:
+        sim.stop()
+
+
+def case_unknown_dials(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+    """A name ?dials= does not know: the page says so and lists the names it
+    knows, instead of staying black."""
+    sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
+    try:
+        with Chromium(480, 480) as browser:
+            browser.open(f"http://127.0.0.1:{sim.port}/?dials=itt1,oil")
+            expect_text_instead(browser, "unknown-dials", "the text naming the dials", ("does not know", *WIDE_ORDER),
+                                shots, "page-unknown-dials.png")
+            expect_no_problems(browser)
+    finally:
+        sim.stop()
+
+
+def case_dimmed(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+    """?dim=0.5: the same picture at half the brightness, readouts included;
+    in the wide layout too."""
+    sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
+    try:
+        with Chromium(*PANEL) as browser:
+            for query in ("", "layout=wide&"):
+                page_ready(browser, sim.port, f"?{query}")
+                _, full = settled_page_pixels(browser)
+                page_ready(browser, sim.port, f"?{query}dim=0.5")
+                png, dimmed = settled_page_pixels(browser)
+                save_png(shots, f"page-dim-{'wide' if query else 'panel'}.png", png)
+                expect_scaled(dimmed, full, 0.5, f"?{query}dim=0.5")
+            expect_no_problems(browser)
+    finally:
+        sim.stop()
+
+
+PRESSED = "Input.dispatchMouseEvent"
+
+
+def press(browser, seconds):
+    at = {"x": PANEL[0] / 2, "y": PANEL[1] / 2, "button": "left", "clickCount": 1}
+    browser.call(PRESSED, {"type": "mousePressed", **at})
+    time.sleep(seconds)
+    browser.call(PRESSED, {"type": "mouseReleased", **at})
+
+
+def case_long_press(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+    """A press held 1 s steps the brightness 100, 60, 30, 10 and back to
+    100 %; a short press does not; the device keeps the last step for the
+    next visit."""
+    sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
+    try:
+        with Chromium(*PANEL) as browser:
+            page_ready(browser, sim.port)
+            _, full = settled_page_pixels(browser)
+            press(browser, 0.2)
+            time.sleep(0.3)
+            expect(page_pixels(browser)[1] == full, "a short press leaves the brightness")
+            for step in (0.6, 0.3):
+                press(browser, 1.3)
+                wait_for(f"the picture at {step}", lambda: difference(page_pixels(browser)[1], full)[0] > 20, 2)
+                expect_scaled(settled_page_pixels(browser)[1], full, step, f"after a long press to {step}")
+            kept = browser.evaluate("localStorage.getItem('engine-panel.brightness')")
+            expect(kept == "0.3", "the step kept on the device", "0.3", kept)
+            page_ready(browser, sim.port)
+            expect_scaled(settled_page_pixels(browser)[1], full, 0.3, "the next visit")
+            for step in (0.1, 1):
+                press(browser, 1.3)
+                time.sleep(0.3)
+            expect_scaled(settled_page_pixels(browser)[1], full, 1, "after 10 % the full brightness again")
+            expect_no_problems(browser)
+    finally:
+        sim.stop()
+
+
+def case_draws_only_changes(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+    """With steady values (repeated every second) the page draws at most a
+    few frames in 5 s; a changed value is drawn in the display frame after
+    its message."""
+    sim = StandIn(STAND_IN, folder, os.path.join(host_build, "tools", "web"), FIXED)
+    try:
+        with Chromium(*PANEL) as browser:
+            page_ready(browser, sim.port)
+            time.sleep(0.5)
+            before = browser.evaluate("[panelTimes.frames, panelTimes.looks, panelTimes.messages]")
+            time.sleep(5)
+            after = browser.evaluate("[panelTimes.frames, panelTimes.looks, panelTimes.messages]")
+            drawn = after[0] - before[0]
+            print(f"steady values: {drawn} frames drawn, {after[1] - before[1]} display frames looked at, "
+                  f"{after[2] - before[2]} messages in 5 s")
+            expect(after[2] - before[2] >= 4, "the repeated readings arrived", ">= 4", after[2] - before[2])
+            expect(drawn <= 2, "at most a few frames drawn in 5 s of steady values", "<= 2", drawn)
+            for torque in ("0.5", "0.51", "0.9"):
+                frames = browser.evaluate("panelTimes.frames")
+                sim.say("values " + FIXED.replace("Torque1=0.853", f"Torque1={torque}"))
+                looks = wait_for("the changed value drawn", lambda: browser.evaluate(
+                    f"panelTimes.frames > {frames} && [panelTimes.receivedAtLook, panelTimes.drawnAtLook, "
+                    "panelTimes.drawn - panelTimes.received]"), 5)
+                print(f"Torque1={torque}: drawn {looks[2]:.1f} ms after its message")
+                expect(looks[1] == looks[0] + 1, f"Torque1={torque} drawn in the next display frame",
+                       looks[0] + 1, looks[1])
+            expect_no_problems(browser)
     finally:
         sim.stop()
 
@@ -380,6 +621,12 @@ CASES = {
     "ignores_other_messages": only_on("native")(chromium_only(case_ignores_other_messages)),
     "zeros_when_silent": only_on("native")(chromium_only(case_zeros_when_silent)),
     "tablet_app": only_on("native")(chromium_only(case_tablet_app)),
+    "landscape": only_on("native")(case_landscape),
+    "one_dial": only_on("native")(case_one_dial),
+    "unknown_dials": only_on("native")(chromium_only(case_unknown_dials)),
+    "dimmed": only_on("native")(chromium_only(case_dimmed)),
+    "long_press": only_on("native")(chromium_only(case_long_press)),
+    "draws_only_changes": only_on("native")(chromium_only(case_draws_only_changes)),
 }
 ENGINE_HOSTS = {"chromium": NATIVE_AND_WINE, "firefox": ("native",), "webkitgtk": ("native",)}
 TABLES = tuple(

@@ -25,7 +25,7 @@ inline constexpr int kFaceSize = 512;
 inline constexpr double kTickOuterRadius = 0.875;
 inline constexpr double kMinorTickInnerRadius = 0.80;
 inline constexpr double kMajorTickInnerRadius = 0.745;
-inline constexpr double kBezelOuterRadius = 0.95;
+inline constexpr double kBezelOuterRadius = kDialRimRadius;
 
 struct ValueBand {
   double from;  // shown values

@@ -25,5 +25,5 @@ from .panel import (ERROR_CAPTION, LAN_TITLE, TITLE, Panel, close_box, end_with_
 from .placement import FramePlacement, managed_panel, managed_run
 from .settings_files import (geometry_of, network_settings, prepare, prepare_with_pictures, read, read_only,
                              settings_path_as_program_sees_it, settings_text, small_icon, write)
-from .x_display import (OVERLAY_SHOWN, client_pixels, difference, focused_window, green_in_middle, shown_window,
-                        steady_pixels, top_windows, viewable, wait_until_gone, window_named, xdotool)
+from .x_display import (OVERLAY_SHOWN, client_pixels, difference, focused_window, green_in_middle, private_display,
+                        shown_window, steady_pixels, top_windows, viewable, wait_until_gone, window_named, xdotool)

@@ -227,7 +227,7 @@ def main():
         browser.open(url)
         deadline = time.monotonic() + START_LIMIT
         while not browser.evaluate("window.panelTimes !== undefined && panelTimes.drawn > 0 "
-                                   "&& panelTimes.frames > 2"):
+                                   "&& panelTimes.frames > 0"):
             if time.monotonic() > deadline:
                 raise BrowserError(f"the page drew no readings within {START_LIMIT} s")
             time.sleep(0.1)

@@ -70,7 +70,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        if self.path == "/live":
+        target = self.path.split("?", 1)[0]  # the page's options are its own
+        if target == "/live":
             key = self.headers.get("Sec-WebSocket-Key", "")
             accept = base64.b64encode(hashlib.sha1((key + GUID).encode()).digest()).decode()
             self.send_response(101)
@@ -84,7 +85,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             while self.connection.recv(4096):
                 pass
             return
-        name = "index.html" if self.path == "/" else self.path.lstrip("/")
+        name = "index.html" if target == "/" else target.lstrip("/")
         path = os.path.join(self.server.folder, name)
         if "/" in name or not os.path.isfile(path):
             self.send_error(404)

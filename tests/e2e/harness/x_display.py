@@ -2,6 +2,8 @@
 name, the keyboard focus, xdotool, and the pixels on the screen.
 """
 
+import contextlib
+import os
 import re
 import subprocess
 import time
@@ -96,3 +98,28 @@ def difference(picture, wanted):
         return 255, max(len(picture), len(wanted))
     diffs = [abs(a - b) for a, b in zip(picture, wanted) if a != b]
     return max(diffs, default=0), len(diffs)
+
+
+@contextlib.contextmanager
+def private_display(width, height):
+    """A private Xvfb of width x height named by DISPLAY while inside, for
+    pictures larger than the tests' display; the old DISPLAY after."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24", "-nolisten",
+                             "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(write)
+    old = os.environ.get("DISPLAY")
+    try:
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        expect(number.isdigit(), "a private Xvfb's display number", "a number", number)
+        os.environ["DISPLAY"] = f":{number}"
+        yield
+    finally:
+        if old is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = old
+        xvfb.terminate()
+        xvfb.wait(timeout=10)
