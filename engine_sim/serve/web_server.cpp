@@ -39,9 +39,10 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPushInterval = std::chrono::microseconds(1'000'000 / kWebPushRate);
-// How often the source is looked at while pages are connected: a change goes
-// out this much later at most. With none, only often enough that a new page
-// gets readings this fresh.
+// How often the source is looked at while pages are connected, besides when
+// it announces a change: a change it does not announce goes out this much
+// later at most. With none, only often enough that a new page gets readings
+// this fresh.
 constexpr std::chrono::milliseconds kPollInterval{2};
 constexpr std::chrono::milliseconds kIdlePollInterval{20};
 // Time to send a file, however large, to a slow client.
@@ -119,11 +120,15 @@ struct WebServer::State {
   std::unordered_set<Page*> pages;
   std::atomic<std::size_t> pageCount = 0;  // pages.size(), for the poller
   WebMessage newest{};
-  std::uint64_t version = 0;  // counts the changes of newest
+  std::uint64_t version = 0;  // counts the messages of newest
+  Clock::time_point lastPush;
+  std::optional<WebMessage> held;  // offered before the push interval allowed it
+  std::optional<ChangeSignal::ListenerId> listening;  // while started
 
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
   asio::steady_timer acceptPause{io};
+  asio::steady_timer pushAgain{io};   // the held message's time, else the repeat's
   // Last: stopped and joined first.
   std::jthread poller;
   std::jthread server;
@@ -141,6 +146,9 @@ struct WebServer::State {
 
   void AcceptNext();
   void Take(tcp::socket socket);
+  void Offer(const WebMessage& message);
+  void Send(const WebMessage& message);
+  void PushAt(Clock::time_point when);
   void Broadcast(const WebMessage& message);
   void Poll(const std::stop_token& stop);
 };
@@ -390,23 +398,53 @@ void WebServer::State::Take(tcp::socket socket) {
   std::make_shared<Requester>(*this, std::move(socket), address)->Read();
 }
 
+// New readings, from the poller or from the source's announcement: pushed
+// now if they are new and the push interval allows, else held until it does
+// (the newest held wins).
+void WebServer::State::Offer(const WebMessage& message) {
+  if (version > 0 && message == (held ? *held : newest)) return;
+  const Clock::time_point due = lastPush + kPushInterval;
+  if (version > 0 && Clock::now() < due) {
+    held = message;
+    PushAt(due);
+    return;
+  }
+  Send(message);
+}
+
+void WebServer::State::Send(const WebMessage& message) {
+  held.reset();
+  Broadcast(message);
+  PushAt(lastPush + kWebRepeatTime);
+}
+
+// Then the held readings, or with none the same again: a page that hears
+// nothing for longer knows its connection is dead.
+void WebServer::State::PushAt(Clock::time_point when) {
+  pushAgain.expires_at(when);
+  pushAgain.async_wait([this](beast::error_code error) {
+    if (!error) Send(held ? *held : newest);  // an error: set again, or the server stops
+  });
+}
+
 void WebServer::State::Broadcast(const WebMessage& message) {
   newest = message;
   ++version;
+  lastPush = Clock::now();
   for (Page* page : pages) page->Push();
 }
 
 void WebServer::State::Poll(const std::stop_token& stop) {
   std::optional<WebMessage> last;
-  Clock::time_point lastPush;
+  Clock::time_point lastOffer;
   while (!stop.stop_requested()) {
     const Clock::time_point now = Clock::now();
-    if (now - lastPush >= kPushInterval) {
+    if (now - lastOffer >= kPushInterval) {
       const WebMessage message = EncodeWebMessage(values.Readings());
-      if (message != last || now - lastPush >= kWebRepeatTime) {
+      if (message != last) {
         last = message;
-        lastPush = now;
-        asio::post(io, [this, message] { Broadcast(message); });
+        lastOffer = now;
+        asio::post(io, [this, message] { Offer(message); });
       }
     }
     std::this_thread::sleep_for(pageCount > 0 ? kPollInterval : kIdlePollInterval);
@@ -415,7 +453,10 @@ void WebServer::State::Poll(const std::stop_token& stop) {
 
 WebServer::WebServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-WebServer::~WebServer() = default;
+// No announcement may reach the state while it goes.
+WebServer::~WebServer() {
+  if (state_->listening) state_->values.Changes().Forget(*state_->listening);
+}
 
 std::unique_ptr<WebServer> WebServer::Listen(const WebOptions& options, std::optional<std::filesystem::path> folder,
                                              Source& values, std::string& error) {
@@ -464,6 +505,11 @@ std::string WebServer::PageAddress() const {
 void WebServer::Start() {
   State* state = state_.get();
   state->AcceptNext();
+  // An announced change is read on the source's thread and pushed at once.
+  state->listening = state->values.Changes().Listen([state] {
+    const WebMessage message = EncodeWebMessage(state->values.Readings());
+    asio::post(state->io, [state, message] { state->Offer(message); });
+  });
   state->poller = StartBackgroundThread([state](std::stop_token stop) { state->Poll(stop); });
   state->server = StartBackgroundThread([state](std::stop_token stop) {
     const std::stop_callback wake(stop, [state] { state->io.stop(); });

@@ -311,6 +311,34 @@ TEST_F(WebServerTest, APageThatStopsReadingHoldsUpNoOtherAndThenGetsTheNewest) {
   EXPECT_LT(old, 300u);
 }
 
+// The test's source announces every change: announced or looked at, at most
+// kWebPushRate messages a second, and the last change always goes out.
+TEST_F(WebServerTest, AnnouncedChangesKeepThePushRate) {
+  WebClient page(port_);
+  ASSERT_TRUE(page.OpenLive(port_));
+  ASSERT_TRUE(page.ReadReadings());
+  std::size_t messages = 0;
+  double last = 0;
+  const auto start = Clock::now();
+  std::jthread changer([this, start] {
+    for (int i = 1; Clock::now() - start < std::chrono::seconds(1); ++i) {
+      source_.Set(Numbered(i));
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    source_.Set(Numbered(1e6));
+  });
+  while (last != 1e6) {
+    const auto got = page.ReadReadings(milliseconds(2000));
+    ASSERT_TRUE(got) << "no message after " << messages;
+    last = got->Torque1;
+    ++messages;
+  }
+  const double seconds = SecondsSince(start);
+  std::printf("%zu messages in %.2f s for changes every millisecond\n", messages, seconds);
+  // Unlimited, it would be about a thousand.
+  EXPECT_LE(static_cast<double>(messages), kWebPushRate * seconds + 3);
+}
+
 TEST_F(WebServerTest, AMessageFromAPageClosesItAndControlFramesDoNot) {
   WebClient page(port_);
   ASSERT_TRUE(page.OpenLive(port_));
