@@ -129,6 +129,7 @@ struct WebServer::State {
   tcp::acceptor acceptor{io};
   asio::steady_timer acceptPause{io};
   asio::steady_timer pushAgain{io};   // the held message's time, else the repeat's
+  std::uint64_t pushWaits = 0;        // counts pushAgain's waits: the last one counts
   // Last: stopped and joined first.
   std::jthread poller;
   std::jthread server;
@@ -421,9 +422,12 @@ void WebServer::State::Send(const WebMessage& message) {
 // Then the held readings, or with none the same again: a page that hears
 // nothing for longer knows its connection is dead.
 void WebServer::State::PushAt(Clock::time_point when) {
+  // A wait that had already ended when the timer was set again is not
+  // cancelled: its handler still runs, and must do nothing.
+  const std::uint64_t wait = ++pushWaits;
   pushAgain.expires_at(when);
-  pushAgain.async_wait([this](beast::error_code error) {
-    if (!error) Send(held ? *held : newest);  // an error: set again, or the server stops
+  pushAgain.async_wait([this, wait](beast::error_code error) {
+    if (!error && wait == pushWaits) Send(held ? *held : newest);  // an error: the server stops
   });
 }
 
