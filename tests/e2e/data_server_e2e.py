@@ -131,18 +131,23 @@ def ask(port, host="127.0.0.1", limit=2.0):
         return receive_reply(client, limit), time.monotonic() - started
 
 
-def receive_reply(client, limit):
+def receive_until(client, limit, complete):
+    """What came until complete(bytes so far), the close or limit s."""
     client.settimeout(limit)
-    reply = b""
+    got = b""
     try:
-        while not reply.endswith(b"\0"):
-            chunk = client.recv(64)
+        while not complete(got):
+            chunk = client.recv(256)
             if not chunk:
                 break
-            reply += chunk
+            got += chunk
     except (socket.timeout, ConnectionError):
         pass
-    return reply
+    return got
+
+
+def receive_reply(client, limit):
+    return receive_until(client, limit, lambda got: got.endswith(b"\0"))
 
 
 def expect_answered(port, what, limit=2.0, host="127.0.0.1"):
@@ -282,15 +287,7 @@ def web_answer(port, request, index=None, limit=1.0):
     client = socket.create_connection(("127.0.0.1", port), timeout=limit,
                                       source_address=(device(index) if index is not None else "127.0.0.1", 0))
     client.sendall(request)
-    head = b""
-    try:
-        while b"\r\n" not in head:
-            chunk = client.recv(256)
-            if not chunk:
-                break
-            head += chunk
-    except (socket.timeout, ConnectionError):
-        pass
+    head = receive_until(client, limit, lambda got: b"\r\n" in got)
     return head.split(b"\r\n")[0], client
 
 
