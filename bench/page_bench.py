@@ -189,8 +189,9 @@ def first_port(sim, label):
     return int(line.split(": ")[1])
 
 
-def page_socket(port):
-    client = WebSocketClient(f"ws://127.0.0.1:{port}/live")
+def page_socket(port, index=0):
+    # Eight pages a loopback address: engine-sim lets one device hold no more.
+    client = WebSocketClient(f"ws://127.0.0.1:{port}/live", f"127.0.0.{2 + index // 8}")
     client.sock.settimeout(5)
     return client
 
@@ -273,7 +274,7 @@ def cpu_with_pages(sim, port, xplane, seconds=10):
         return (cpu_seconds(sim.process.pid) - before) / (time.time() - start)
 
     idle = share()
-    clients = [page_socket(port) for _ in range(PAGES)]
+    clients = [page_socket(port, index) for index in range(PAGES)]
     stop = threading.Event()
 
     def read(client):

@@ -198,8 +198,10 @@ int main() {
     return 1;
   }
   const double idle = CpuShare(sim, pages, messages);
+  // Each device holds a share of the pages only: the pages come from as many loopback addresses.
   for (std::size_t i = 0; i < engine_sim::kMostPages; ++i) {
-    if (!pages.emplace_back(port).OpenLive(port)) return 1;
+    const std::string from = "127.0.0." + std::to_string(2 + i / engine_sim::kMostPagesPerAddress);
+    if (!pages.emplace_back(port, 0, from.c_str()).OpenLive(port)) return 1;
   }
   const double full = CpuShare(sim, pages, messages);
   std::printf("engine-sim CPU: without --web %.2f %%, --web with no page %.2f %%, with 64 pages %.2f %% "

@@ -57,9 +57,22 @@ Socket ListenTcp(const sockaddr_in& address, std::string& error);
 // ignored: the connection is served without keep-alive then.
 void KeepAlive(SOCKET connection);
 
-// How many connections one select-based server of this process may hold:
-// what this host's select and the process's descriptor limit allow, with
-// room left for the process's other files and sockets. At least 1.
+// The descriptors the web server holds at most (its pages, its requesters
+// and its own few), kept apart from the data server's so that neither can
+// leave the other without one to accept a client with.
+inline constexpr std::size_t kWebServerDescriptors = 144;
+
+// Raises the process's limit of open descriptors to the most the system
+// allows it (POSIX: the soft limit to the hard limit), so that both servers
+// have their places whatever the other holds. Nothing on Windows, where
+// sockets are not counted against such a limit. Failures are ignored: the
+// servers then share the limit there is, each keeping to its part.
+void RaiseDescriptorLimit();
+
+// How many connections the data server may hold: what this host's select
+// and the process's descriptor limit allow, with room left for the
+// process's other files and sockets and the web server's
+// kWebServerDescriptors. At least 1.
 std::size_t MostSelectableConnections();
 
 // False for a handle this host's select cannot watch (on Linux a descriptor

@@ -42,13 +42,22 @@ void KeepAlive(SOCKET connection) {
   SetIntOption(connection, IPPROTO_TCP, TCP_USER_TIMEOUT, 15000);
 }
 
-std::size_t MostSelectableConnections() {
+void RaiseDescriptorLimit() {
   rlimit files{};
-  std::size_t descriptors = FD_SETSIZE;
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= files.rlim_max) return;
+  files.rlim_cur = files.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &files);
+}
+
+std::size_t MostSelectableConnections() {
+  // select watches descriptor numbers below FD_SETSIZE only, whatever the limit.
+  std::size_t most = FD_SETSIZE - kOtherDescriptors;
+  rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
-    descriptors = std::min<std::size_t>(descriptors, files.rlim_cur);
+    const std::size_t shared = kOtherDescriptors + kWebServerDescriptors;
+    most = std::min<std::size_t>(most, files.rlim_cur > shared ? files.rlim_cur - shared : 1);
   }
-  return descriptors > kOtherDescriptors ? descriptors - kOtherDescriptors : 1;
+  return std::max<std::size_t>(most, 1);
 }
 
 bool Selectable(SOCKET handle) { return handle < FD_SETSIZE; }

@@ -27,6 +27,9 @@ void KeepAlive(SOCKET connection) {
   WSAIoctl(connection, SIO_KEEPALIVE_VALS, &settings, sizeof settings, nullptr, 0, &returned, nullptr, nullptr);
 }
 
+// Windows counts no sockets against a descriptor limit: nothing to raise.
+void RaiseDescriptorLimit() {}
+
 std::size_t MostSelectableConnections() {
   // Windows' select takes FD_SETSIZE handles of any value; the listener is one.
   return FD_SETSIZE - 1;

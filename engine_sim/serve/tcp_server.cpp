@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <list>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -44,15 +45,19 @@ struct Part {
 
 struct Connection {
   Socket socket;
+  std::uint32_t address = 0;  // the client's
   RequestSplitter requests;
   std::deque<Part> parts;
   std::size_t sentOfFirst = 0;
   Clock::time_point lastDue;
   std::uint64_t replies = 0;
-  bool closing = false;  // closed once its parts are out
+  bool ended = false;    // the client sent its last byte: what it asked is still answered
+  bool closing = false;  // no more answers: closed once its parts are out
 
-  // Whether more requests may be read and answered now.
+  // Whether more of the requests read may be answered now.
   bool HasRoom() const { return !closing && parts.size() < kMostWaitingParts; }
+  // Whether more bytes may be read now.
+  bool Reads() const { return HasRoom() && !ended; }
 };
 
 // A request's text for a message: control and other non-ASCII bytes as '?'.
@@ -78,6 +83,7 @@ struct TcpServer::State {
   std::uint16_t port = 0;
   std::size_t mostConnections = MostSelectableConnections();
   std::list<Connection> connections;
+  std::map<std::uint32_t, std::size_t> perAddress;  // connections by client address, none at 0
   Clock::time_point acceptAgain;
   std::atomic<std::uint64_t> requests{0};
   std::optional<ReportLines> report;
@@ -95,7 +101,7 @@ struct TcpServer::State {
       if (now >= acceptAgain) FD_SET(listener.Get(), &readable);
       for (const Connection& c : connections) {
         highest = std::max(highest, c.socket.Get());
-        if (c.HasRoom()) FD_SET(c.socket.Get(), &readable);
+        if (c.Reads()) FD_SET(c.socket.Get(), &readable);
         if (c.parts.empty()) continue;
         if (c.parts.front().due <= now) {
           FD_SET(c.socket.Get(), &writable);
@@ -115,17 +121,26 @@ struct TcpServer::State {
       for (auto c = connections.begin(); c != connections.end();) {
         const bool keep = (ready <= 0 || !FD_ISSET(c->socket.Get(), &readable) || Receive(*c)) && Answer(*c) &&
                           SendDue(*c) && Answer(*c);
-        c = keep ? std::next(c) : connections.erase(c);
+        c = keep ? std::next(c) : Drop(c);
       }
     }
   }
 
-  // Takes up to kAcceptsPerTurn waiting connections. One beyond the limit,
-  // or one this host's select cannot watch, is closed at once: its client
-  // fails at once instead of waiting unanswered.
+  std::list<Connection>::iterator Drop(std::list<Connection>::iterator c) {
+    const auto count = perAddress.find(c->address);
+    if (count != perAddress.end() && --count->second == 0) perAddress.erase(count);
+    return connections.erase(c);
+  }
+
+  // Takes up to kAcceptsPerTurn waiting connections. One beyond the limit
+  // (of all, or of its client address), or one this host's select cannot
+  // watch, is closed at once: its client fails at once instead of waiting
+  // unanswered.
   void Accept() {
     for (int taken = 0; taken < kAcceptsPerTurn; ++taken) {
-      Socket client(accept(listener.Get(), nullptr, nullptr));
+      sockaddr_in peer{};
+      int peerLength = sizeof peer;
+      Socket client(accept(listener.Get(), reinterpret_cast<sockaddr*>(&peer), &peerLength));
       if (client.Get() == INVALID_SOCKET) {
         if (!WouldBlock()) acceptAgain = Clock::now() + kAcceptRest;
         return;
@@ -136,26 +151,41 @@ struct TcpServer::State {
                      " connections");
         continue;
       }
+      const std::uint32_t address = peer.sin_family == AF_INET ? ntohl(peer.sin_addr.s_addr) : 0;
+      std::size_t& held = perAddress[address];
+      if (held >= kMostConnectionsPerAddress) {
+        report->Note("refused a data client: its address already holds " + std::to_string(held) + " connections");
+        continue;
+      }
+      ++held;
       u_long nonBlocking = 1;
       ioctlsocket(client.Get(), FIONBIO, &nonBlocking);
       KeepAlive(client.Get());
-      connections.push_back(Connection{std::move(client), {}, {}, 0, {}, 0, false});
+      Connection& added = connections.emplace_back();
+      added.socket = std::move(client);
+      added.address = address;
     }
   }
 
-  // Takes what came. False when the connection is done with.
+  // Takes what came. False when the connection is done with (broken: no
+  // reply could reach the client).
   bool Receive(Connection& c) {
     char chunk[4096];
     const int got = recv(c.socket.Get(), chunk, sizeof chunk, 0);
-    if (got == 0) return false;
+    if (got == 0) {
+      c.ended = true;
+      return true;
+    }
     if (got < 0) return WouldBlock();
     c.requests.Add(std::string_view(chunk, static_cast<std::size_t>(got)));
     return true;
   }
 
   // Answers the whole requests that came while the connection has room for
-  // their replies; the rest wait in its splitter. False when the connection
-  // is done with.
+  // their replies; the rest wait in its splitter. A request that is not one,
+  // or the end of what the client sends, ends the answers: the connection
+  // closes once the replies owed before it are out. True: Answer never
+  // drops a connection itself.
   bool Answer(Connection& c) {
     while (c.HasRoom()) {
       bool overlong = false;
@@ -163,13 +193,18 @@ struct TcpServer::State {
       if (overlong) {
         report->Note("closed a data client that sent more than " + std::to_string(kRequestLimit) +
                      " bytes without a zero byte");
-        return false;
+        c.closing = true;
+        return true;
       }
-      if (!text) return true;
+      if (!text) {
+        c.closing = c.ended;
+        return true;
+      }
       const std::optional<ValueRequest> request = ParseValueRequest(*text);
       if (!request) {
         report->Note("closed a data client that sent \"" + Printable(*text) + "\", not offset,size,type");
-        return false;
+        c.closing = true;
+        return true;
       }
       requests.fetch_add(1, std::memory_order_relaxed);
       Schedule(c, ReplyBytes(values.Value(*request), separator));
@@ -218,6 +253,7 @@ TcpServer::~TcpServer() {
 
 std::unique_ptr<TcpServer> TcpServer::Listen(const TcpOptions& options, char separator, Source& values,
                                              std::string& error) {
+  RaiseDescriptorLimit();
   auto state = std::make_unique<State>(options, separator, values);
   const std::optional<sockaddr_in> address = Ipv4SocketAddress(options.listen, options.port);
   if (!address) {

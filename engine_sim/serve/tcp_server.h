@@ -5,6 +5,7 @@
 // replies and timers, so a slow or broken client holds up no other.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,10 @@ struct TcpOptions {
   int delayMs = 0;                         // before each reply, ms
   std::optional<std::uint64_t> closeAfter; // replies per connection, then it is closed
 };
+
+// Connections one client address may hold, so that no device takes the
+// places the others need (a panel holds one).
+inline constexpr std::size_t kMostConnectionsPerAddress = 16;
 
 class TcpServer {
  public:
@@ -48,8 +53,11 @@ class TcpServer {
   //
   // Connections: each gets TCP keep-alive (a vanished client is gone within
   // about 20 s) and is never closed for being quiet. At most
-  // MostSelectableConnections() are served; a client beyond them is accepted
-  // and closed at once, so it fails instead of waiting. A connection with
+  // MostSelectableConnections() are served, kMostConnectionsPerAddress of
+  // them from one client address; a client beyond them is accepted and
+  // closed at once, so it fails instead of waiting. Every request read
+  // before a bad one, or before the client's end of sending, is answered
+  // before the connection closes. A connection with
   // more than a few replies it has not taken is not read until it takes
   // them, which bounds the memory each client can make the server hold.
   void Start();

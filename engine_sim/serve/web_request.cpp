@@ -56,6 +56,8 @@ std::string_view WithoutDefaultPort(std::string_view authority) {
   return authority;
 }
 
+bool IsBase64Character(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/'; }
+
 WebAnswer Refuse(int status, std::string_view reason) { return {WebAnswer::Kind::Refuse, status, nullptr, reason}; }
 
 }  // namespace
@@ -68,6 +70,13 @@ bool IsOwnHost(std::string_view host, std::string_view machineName) {
   return SameIgnoringCase(*name, machineName) || SameIgnoringCase(*name, std::string(machineName) + ".local");
 }
 
+bool IsWebSocketKey(std::string_view key) {
+  // 16 bytes are 128 bits: 21 characters of 6 bits and one with 2, whose
+  // other 4 bits are zero (A, Q, g or w).
+  return key.size() == 24 && key.ends_with("==") && std::ranges::all_of(key.substr(0, 21), IsBase64Character) &&
+         std::string_view("AQgw").find(key[21]) != std::string_view::npos;
+}
+
 bool IsOwnOrigin(std::string_view origin, std::string_view host) {
   constexpr std::string_view kScheme = "http://";
   if (origin.size() < kScheme.size() || !SameIgnoringCase(origin.substr(0, kScheme.size()), kScheme)) return false;
@@ -78,13 +87,15 @@ bool IsOwnOrigin(std::string_view origin, std::string_view host) {
 WebAnswer DecideWebRequest(const WebRequest& request, std::string_view machineName) {
   if (request.method != "GET") return Refuse(405, "only GET is served");
   if (!request.target.starts_with('/')) return Refuse(400, "the request names no path on this server");
+  if (request.repeatedField) return Refuse(400, "a header that is sent once came more than once");
+  if (request.transferEncoding) return Refuse(400, "a GET has no body");
   if (!request.host) return Refuse(400, "the request has no Host");
   if (!IsOwnHost(*request.host, machineName)) return Refuse(403, "the Host is not an address of this computer");
   const std::string_view path = request.target.substr(0, request.target.find('?'));
   if (path == kLiveTarget) {
     if (!request.upgradeSent) return Refuse(426, "the live values come over a WebSocket only");
     if (!request.websocketUpgrade) return Refuse(400, "not a WebSocket upgrade");
-    if (!request.key || request.key->size() != 24) return Refuse(400, "no valid Sec-WebSocket-Key");
+    if (!request.key || !IsWebSocketKey(*request.key)) return Refuse(400, "no valid Sec-WebSocket-Key");
     if (request.version != "13") return Refuse(426, "WebSocket version 13 only");
     if (request.origin && !IsOwnOrigin(*request.origin, *request.host)) {
       return Refuse(403, "the page asking is not this server's own");

@@ -48,6 +48,10 @@ struct WebRequest {
                                   // Connection: upgrade, Upgrade: websocket
   std::optional<std::string_view> key;      // Sec-WebSocket-Key
   std::optional<std::string_view> version;  // Sec-WebSocket-Version
+  // Host, Origin, Sec-WebSocket-Key or Sec-WebSocket-Version sent more than
+  // once: which one counts is ambiguous, so the request is refused.
+  bool repeatedField = false;
+  bool transferEncoding = false;  // any Transfer-Encoding: a GET has no body
 };
 
 struct WebAnswer {
@@ -65,6 +69,11 @@ WebAnswer DecideWebRequest(const WebRequest& request, std::string_view machineNa
 // IPv6 literal in brackets, localhost, machineName or machineName.local,
 // each with an optional :PORT.
 bool IsOwnHost(std::string_view host, std::string_view machineName);
+
+// True when key is a Sec-WebSocket-Key as a client makes it: 16 bytes in
+// base64, 22 characters and "==" (the last character before them carries
+// no bits beyond the 16 bytes).
+bool IsWebSocketKey(std::string_view key);
 
 // True when origin is the page this server serves under host:
 // "http://" followed by host, ignoring case and a default port 80.

@@ -16,6 +16,8 @@
 #include "engine_sim/serve/web_server.h"
 
 #include <atomic>
+#include <map>
+#include <random>
 #include <thread>
 #include <unordered_set>
 #include <utility>
@@ -37,9 +39,10 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPushInterval = std::chrono::microseconds(1'000'000 / kWebPushRate);
-// How often the source is looked at while pages are connected: a change goes
-// out this much later at most. With none, only often enough that a new page
-// gets readings this fresh.
+// How often the source is looked at while pages are connected, besides when
+// it announces a change: a change it does not announce goes out this much
+// later at most. With none, only often enough that a new page gets readings
+// this fresh.
 constexpr std::chrono::milliseconds kPollInterval{2};
 constexpr std::chrono::milliseconds kIdlePollInterval{20};
 // Time to send a file, however large, to a slow client.
@@ -52,6 +55,9 @@ constexpr std::size_t kMostPageMessage = 125;
 constexpr int kPageSendBuffer = 8192;
 // After a failed accept (no descriptors left, say), before the next.
 constexpr std::chrono::milliseconds kAcceptPause{100};
+
+static_assert(kMostPages + kMostRequesters + 16 <= kWebServerDescriptors,
+              "the descriptors kept for the web server hold its pages, its requesters and its own few");
 
 constexpr std::string_view kBusyReply =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 31\r\n"
@@ -66,6 +72,7 @@ std::optional<std::string_view> Field(const http::request<http::empty_body>& req
 }
 
 WebRequest FactsOf(const http::request<http::empty_body>& request) {
+  const auto repeated = [&request](http::field name) { return request.count(name) > 1; };
   WebRequest facts;
   facts.method = std::string_view(request.method_string().data(), request.method_string().size());
   facts.target = std::string_view(request.target().data(), request.target().size());
@@ -75,37 +82,74 @@ WebRequest FactsOf(const http::request<http::empty_body>& request) {
   facts.websocketUpgrade = websocket::is_upgrade(request);
   facts.key = Field(request, http::field::sec_websocket_key);
   facts.version = Field(request, http::field::sec_websocket_version);
+  facts.repeatedField = repeated(http::field::host) || repeated(http::field::origin) ||
+                        repeated(http::field::sec_websocket_key) || repeated(http::field::sec_websocket_version);
+  facts.transferEncoding = request.count(http::field::transfer_encoding) > 0;
   return facts;
 }
+
+// The client address a connection came from (0 when the system cannot say).
+std::uint32_t ClientAddress(const tcp::socket& socket) {
+  beast::error_code error;
+  const tcp::endpoint peer = socket.remote_endpoint(error);
+  return !error && peer.address().is_v4() ? peer.address().to_v4().to_uint() : 0;
+}
+
+// What the connections from one client address hold.
+struct Share {
+  std::size_t requesters = 0;
+  std::size_t pages = 0;
+};
 
 }  // namespace
 
 struct WebServer::State {
-  State(Source& values, std::optional<std::filesystem::path> folder, std::string listen)
-      : values(values), folder(std::move(folder)), listen(std::move(listen)) {}
+  State(Source& values, std::optional<std::filesystem::path> folder, const WebOptions& options)
+      : values(values), folder(std::move(folder)), listen(options.listen), pageSilence(options.pageSilence) {}
 
   Source& values;
   const std::optional<std::filesystem::path> folder;
   const std::string listen;
+  const std::chrono::milliseconds pageSilence;
   std::string machineName;
   std::uint16_t port = 0;
   // Counted by the connections themselves, so declared before io: they
   // still uncount while io's pending work goes at the end.
   std::size_t requesters = 0;
+  std::map<std::uint32_t, Share> shares;  // by client address; none holding nothing
   std::unordered_set<Page*> pages;
   std::atomic<std::size_t> pageCount = 0;  // pages.size(), for the poller
   WebMessage newest{};
-  std::uint64_t version = 0;  // counts the changes of newest
+  std::uint64_t version = 0;  // counts the messages of newest
+  Clock::time_point lastPush;
+  std::optional<WebMessage> held;  // offered before the push interval allowed it
+  std::optional<ChangeSignal::ListenerId> listening;  // while started
 
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
   asio::steady_timer acceptPause{io};
+  asio::steady_timer pushAgain{io};   // the held message's time, else the repeat's
+  std::uint64_t pushWaits = 0;        // counts pushAgain's waits: the last one counts
   // Last: stopped and joined first.
   std::jthread poller;
   std::jthread server;
 
+  // Counts what a connection from address holds (+1) or gave up (-1).
+  void Count(std::uint32_t address, std::size_t Share::*what, int change) {
+    Share& share = shares[address];
+    share.*what += static_cast<std::size_t>(change);
+    if (share.requesters == 0 && share.pages == 0) shares.erase(address);
+  }
+  std::size_t Held(std::uint32_t address, std::size_t Share::*what) const {
+    const auto found = shares.find(address);
+    return found == shares.end() ? 0 : found->second.*what;
+  }
+
   void AcceptNext();
   void Take(tcp::socket socket);
+  void Offer(const WebMessage& message);
+  void Send(const WebMessage& message);
+  void PushAt(Clock::time_point when);
   void Broadcast(const WebMessage& message);
   void Poll(const std::stop_token& stop);
 };
@@ -116,18 +160,29 @@ namespace {
 // previous write is done; its own reads only to answer pings and closes.
 class Page : public std::enable_shared_from_this<Page> {
  public:
-  Page(WebServer::State& state, tcp::socket socket) : state_(state), socket_(std::move(socket)) {
+  Page(WebServer::State& state, tcp::socket socket, std::uint32_t address)
+      : state_(state), socket_(std::move(socket)), address_(address), watch_(socket_.get_executor()) {
     state_.pages.insert(this);
     state_.pageCount = state_.pages.size();
+    state_.Count(address_, &Share::pages, +1);
   }
   ~Page() {
     state_.pages.erase(this);
     state_.pageCount = state_.pages.size();
+    state_.Count(address_, &Share::pages, -1);
   }
 
   void Accept(const http::request<http::empty_body>& request) {
-    // Pinged after half of kPageSilence without a word from the page.
-    socket_.set_option(websocket::stream_base::timeout{kRequestTime, kPageSilence, true});
+    // Silence is watched here, not by the library: its idle timer counts any
+    // frame from the page, and a page that sends pongs without reading would
+    // never be silent.
+    socket_.set_option(websocket::stream_base::timeout{kRequestTime, websocket::stream_base::none(), false});
+    socket_.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+      const auto sent = [payload](const std::string& ping) { return !ping.empty() && payload == ping; };
+      if (kind == websocket::frame_type::pong && (sent(ping_) || sent(previousPing_))) {
+        heard_ = Clock::now();
+      }
+    });
     beast::error_code ignored;
     beast::get_lowest_layer(socket_).socket().set_option(asio::socket_base::send_buffer_size(kPageSendBuffer),
                                                          ignored);
@@ -138,8 +193,10 @@ class Page : public std::enable_shared_from_this<Page> {
     socket_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
       if (error) return;
       self->open_ = true;
+      self->heard_ = Clock::now();
       self->Read();
       self->Push();
+      self->Watch();
     });
   }
 
@@ -156,10 +213,39 @@ class Page : public std::enable_shared_from_this<Page> {
   }
 
  private:
+  // Every half silence limit: a page that answered none of the pings of the
+  // last silence limit is closed, else it is pinged with a payload it cannot
+  // know before it reads the ping. A pong with that payload shows that the
+  // page has read everything sent before it.
+  void Watch() {
+    watch_.expires_after(state_.pageSilence / 2);
+    watch_.async_wait([self = shared_from_this()](beast::error_code error) {
+      if (error || !self->open_) return;
+      if (Clock::now() - self->heard_ >= self->state_.pageSilence) {
+        beast::get_lowest_layer(self->socket_).close();
+        return;
+      }
+      self->Ping();
+      self->Watch();
+    });
+  }
+
+  void Ping() {
+    if (pinging_) return;
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::uint64_t bits = random();
+    previousPing_ = std::move(ping_);
+    ping_.assign(reinterpret_cast<const char*>(&bits), sizeof bits);
+    pinging_ = true;
+    socket_.async_ping(websocket::ping_data(ping_.data(), ping_.size()),
+                       [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
+  }
+
   void Read() {
     socket_.async_read(incoming_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-      if (error) return;  // closed, silent too long or a message too large: the page goes
       self->open_ = false;
+      self->watch_.cancel();
+      if (error) return;  // closed, silent too long or a message too large: the page goes
       self->socket_.async_close(websocket::close_reason(websocket::close_code::policy_error, "pages only listen"),
                                 [self](beast::error_code) {});
     });
@@ -167,6 +253,12 @@ class Page : public std::enable_shared_from_this<Page> {
 
   WebServer::State& state_;
   websocket::stream<beast::tcp_stream> socket_;
+  const std::uint32_t address_;
+  asio::steady_timer watch_;
+  std::string ping_;          // the payload of the latest ping
+  std::string previousPing_;  // and of the one before, whose pong may still come
+  Clock::time_point heard_;   // when the page last answered a ping
+  bool pinging_ = false;
   beast::flat_buffer incoming_{kMostPageMessage};
   WebMessage outgoing_{};
   std::uint64_t sent_ = 0;
@@ -178,10 +270,15 @@ class Page : public std::enable_shared_from_this<Page> {
 // until it closes, is refused, or becomes a page.
 class Requester : public std::enable_shared_from_this<Requester> {
  public:
-  Requester(WebServer::State& state, tcp::socket socket) : state_(state), stream_(std::move(socket)) {
+  Requester(WebServer::State& state, tcp::socket socket, std::uint32_t address)
+      : state_(state), stream_(std::move(socket)), address_(address) {
     ++state_.requesters;
+    state_.Count(address_, &Share::requesters, +1);
   }
-  ~Requester() { --state_.requesters; }
+  ~Requester() {
+    --state_.requesters;
+    state_.Count(address_, &Share::requesters, -1);
+  }
 
   void Read() {
     parser_.emplace();
@@ -195,6 +292,13 @@ class Requester : public std::enable_shared_from_this<Requester> {
  private:
   void Answer(beast::error_code error) {
     if (error == http::error::header_limit) return Refuse(431, "the request's headers are too large", false);
+    // A body, which no request served here has: its headers still say what
+    // the answer is (405 for a POST), and the body is left unread.
+    if (error == http::error::unexpected_body && parser_->is_header_done()) {
+      const WebAnswer answer = DecideWebRequest(FactsOf(parser_->get()), state_.machineName);
+      return Refuse(answer.kind == WebAnswer::Kind::Refuse ? answer.status : 400,
+                    answer.kind == WebAnswer::Kind::Refuse ? answer.reason : "a GET has no body", false);
+    }
     // Bytes that are no HTTP request get 400; a connection that closed or
     // timed out gets nothing.
     if (error && error.category() == http::make_error_code(http::error::bad_target).category() &&
@@ -207,7 +311,10 @@ class Requester : public std::enable_shared_from_this<Requester> {
     if (answer.kind == WebAnswer::Kind::Refuse) return Refuse(answer.status, answer.reason, request.keep_alive());
     if (answer.kind == WebAnswer::Kind::Live) {
       if (state_.pages.size() >= kMostPages) return Refuse(503, "engine-sim has too many pages", false);
-      std::make_shared<Page>(state_, stream_.release_socket())->Accept(request);
+      if (state_.Held(address_, &Share::pages) >= kMostPagesPerAddress) {
+        return Refuse(503, "this device has too many pages open", false);
+      }
+      std::make_shared<Page>(state_, stream_.release_socket(), address_)->Accept(request);
       return;
     }
     SendFile(*answer.file, request);
@@ -257,6 +364,7 @@ class Requester : public std::enable_shared_from_this<Requester> {
 
   WebServer::State& state_;
   beast::tcp_stream stream_;
+  const std::uint32_t address_;
   beast::flat_buffer buffer_{2 * kMostHeaderBytes};
   std::optional<http::request_parser<http::empty_body>> parser_;
 };
@@ -279,7 +387,8 @@ void WebServer::State::AcceptNext() {
 
 void WebServer::State::Take(tcp::socket socket) {
   KeepAlive(static_cast<SOCKET>(socket.native_handle()));
-  if (requesters >= kMostRequesters) {
+  const std::uint32_t address = ClientAddress(socket);
+  if (requesters >= kMostRequesters || Held(address, &Share::requesters) >= kMostRequestersPerAddress) {
     // Refused at once: the reply fits any new connection's send buffer.
     beast::error_code ignored;
     socket.non_blocking(true, ignored);
@@ -287,26 +396,59 @@ void WebServer::State::Take(tcp::socket socket) {
     socket.shutdown(tcp::socket::shutdown_send, ignored);
     return;
   }
-  std::make_shared<Requester>(*this, std::move(socket))->Read();
+  std::make_shared<Requester>(*this, std::move(socket), address)->Read();
+}
+
+// New readings, from the poller or from the source's announcement: pushed
+// now if they are new and the push interval allows, else held until it does
+// (the newest held wins).
+void WebServer::State::Offer(const WebMessage& message) {
+  if (version > 0 && message == (held ? *held : newest)) return;
+  const Clock::time_point due = lastPush + kPushInterval;
+  if (version > 0 && Clock::now() < due) {
+    held = message;
+    PushAt(due);
+    return;
+  }
+  Send(message);
+}
+
+void WebServer::State::Send(const WebMessage& message) {
+  held.reset();
+  Broadcast(message);
+  PushAt(lastPush + kWebRepeatTime);
+}
+
+// Then the held readings, or with none the same again: a page that hears
+// nothing for longer knows its connection is dead.
+void WebServer::State::PushAt(Clock::time_point when) {
+  // A wait that had already ended when the timer was set again is not
+  // cancelled: its handler still runs, and must do nothing.
+  const std::uint64_t wait = ++pushWaits;
+  pushAgain.expires_at(when);
+  pushAgain.async_wait([this, wait](beast::error_code error) {
+    if (!error && wait == pushWaits) Send(held ? *held : newest);  // an error: the server stops
+  });
 }
 
 void WebServer::State::Broadcast(const WebMessage& message) {
   newest = message;
   ++version;
+  lastPush = Clock::now();
   for (Page* page : pages) page->Push();
 }
 
 void WebServer::State::Poll(const std::stop_token& stop) {
   std::optional<WebMessage> last;
-  Clock::time_point lastPush;
+  Clock::time_point lastOffer;
   while (!stop.stop_requested()) {
     const Clock::time_point now = Clock::now();
-    if (now - lastPush >= kPushInterval) {
+    if (now - lastOffer >= kPushInterval) {
       const WebMessage message = EncodeWebMessage(values.Readings());
-      if (message != last || now - lastPush >= kWebRepeatTime) {
+      if (message != last) {
         last = message;
-        lastPush = now;
-        asio::post(io, [this, message] { Broadcast(message); });
+        lastOffer = now;
+        asio::post(io, [this, message] { Offer(message); });
       }
     }
     std::this_thread::sleep_for(pageCount > 0 ? kPollInterval : kIdlePollInterval);
@@ -315,11 +457,15 @@ void WebServer::State::Poll(const std::stop_token& stop) {
 
 WebServer::WebServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-WebServer::~WebServer() = default;
+// No announcement may reach the state while it goes.
+WebServer::~WebServer() {
+  if (state_->listening) state_->values.Changes().Forget(*state_->listening);
+}
 
 std::unique_ptr<WebServer> WebServer::Listen(const WebOptions& options, std::optional<std::filesystem::path> folder,
                                              Source& values, std::string& error) {
-  auto state = std::make_unique<State>(values, std::move(folder), options.listen);
+  RaiseDescriptorLimit();
+  auto state = std::make_unique<State>(values, std::move(folder), options);
   const std::optional<sockaddr_in> address = Ipv4SocketAddress(options.listen, options.port);
   if (!address) {
     error = "--listen: \"" + options.listen + "\" is not an IPv4 address";
@@ -363,6 +509,11 @@ std::string WebServer::PageAddress() const {
 void WebServer::Start() {
   State* state = state_.get();
   state->AcceptNext();
+  // An announced change is read on the source's thread and pushed at once.
+  state->listening = state->values.Changes().Listen([state] {
+    const WebMessage message = EncodeWebMessage(state->values.Readings());
+    asio::post(state->io, [state, message] { state->Offer(message); });
+  });
   state->poller = StartBackgroundThread([state](std::stop_token stop) { state->Poll(stop); });
   state->server = StartBackgroundThread([state](std::stop_token stop) {
     const std::stop_callback wake(stop, [state] { state->io.stop(); });

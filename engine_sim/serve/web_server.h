@@ -10,11 +10,13 @@
 // knows its connection is dead even when no close ever reaches it; a page that does not read (a tablet asleep)
 // gets only the newest readings when it reads again, never a queue, and
 // holds up no other page. At most kMostPages pages and kMostRequesters
-// connections still asking for files at once; beyond them a client is
-// refused at once with 503. Request headers above kMostHeaderBytes get 431;
-// a request not read whole within kRequestTime is closed; a page that
-// answers no ping for kPageSilence is closed; a page that sends a message
-// (anything but close, ping and pong) is closed.
+// connections still asking for files at once, of them at most
+// kMostPagesPerAddress and kMostRequestersPerAddress from one client
+// address; beyond them a client is refused at once with 503. Request
+// headers above kMostHeaderBytes get 431; a request not read whole within
+// kRequestTime is closed; a page that answers none of its pings for
+// kPageSilence is closed (a pong it was not asked for counts for nothing); a
+// page that sends a message (anything but close, ping and pong) is closed.
 #pragma once
 
 #include <chrono>
@@ -31,6 +33,10 @@ namespace engine_sim {
 
 inline constexpr std::size_t kMostPages = 64;
 inline constexpr std::size_t kMostRequesters = 64;
+// What one client address may hold of them, so that no device takes the
+// places the others need (a browser loads a page over six connections).
+inline constexpr std::size_t kMostPagesPerAddress = 8;
+inline constexpr std::size_t kMostRequestersPerAddress = 8;
 inline constexpr std::size_t kMostHeaderBytes = 8192;
 inline constexpr int kWebPushRate = 60;
 inline constexpr std::chrono::seconds kWebRepeatTime{1};
@@ -40,6 +46,9 @@ inline constexpr std::chrono::seconds kPageSilence{20};
 struct WebOptions {
   std::uint16_t port = 0;            // 0: the system picks one
   std::string listen = "127.0.0.1";  // the IPv4 address to listen on
+  // A page that answers none of the pings sent in this time is closed
+  // (pinged every half of it); shorter only in tests.
+  std::chrono::milliseconds pageSilence = kPageSilence;
 };
 
 class WebServer {

@@ -11,6 +11,10 @@
 //   - Value(): the answer to a data-server request. The default answers the
 //     engine reading at the request's offset whatever its size and type, and
 //     0 for any other offset; a source that can read other offsets overrides it.
+//   - Changes(): announced by a source that knows when its readings change
+//     (a datagram came), outside its own lock: the web server then calls
+//     Readings() on the announcing thread and pushes them at once. A source
+//     that cannot tell announces nothing and is looked at on a timer.
 //   - Exchanges(): the count of its own exchanges with its simulator (link
 //     blocks, datagrams received), when it has one: "exchanges: N" then
 //     reports it instead of the link blocks served.
@@ -26,6 +30,7 @@
 #include <optional>
 #include <string>
 
+#include "engine_sim/common/change_signal.h"
 #include "engine_sim/common/value_request.h"
 #include "runtime/engine_readings.h"
 
@@ -37,6 +42,10 @@ class Source {
   virtual panel::EngineReadings Readings() = 0;
   virtual double Value(const ValueRequest& request) { return ServedValue(Readings(), request.offset); }
   virtual std::optional<std::uint64_t> Exchanges() const { return std::nullopt; }
+  ChangeSignal& Changes() { return changes_; }
+
+ private:
+  ChangeSignal changes_;
 };
 
 // What `--source NAME[=ARGUMENT]` chose, checked when the options are parsed

@@ -12,7 +12,9 @@ Exit status 0 passed, 1 failed or could not run here (the reason printed).
 import argparse
 import fcntl
 import os
+import resource
 import select
+import selectors
 import shutil
 import socket
 import struct
@@ -29,6 +31,28 @@ REQUEST = b"%d,8,2\0" % TORQUE1
 # Torque1 of the --fixed values every case serves.
 FIXED = "Torque1=0.5"
 REPLY = b"0.5\0"
+# Connections engine-sim's data server takes from one client address.
+PER_ADDRESS = 16
+
+
+def device(index):
+    """The loopback address of the index-th device (Linux answers all of 127/8)."""
+    return f"127.0.{1 + index // 250}.{2 + index % 250}"
+
+
+def connect_from(port, index, timeout=5):
+    """A connection to 127.0.0.1:port from device index."""
+    return socket.create_connection(("127.0.0.1", port), timeout=timeout, source_address=(device(index), 0))
+
+
+def hold_open_files(count):
+    """Lets this process hold count sockets beside its own files."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    want = count + 64
+    if soft < want:
+        if hard != resource.RLIM_INFINITY and hard < want:
+            raise CannotRun(f"this process may open {hard} files, the case needs {want}")
+        resource.setrlimit(resource.RLIMIT_NOFILE, (want, hard))
 
 
 class EngineSim:
@@ -107,18 +131,23 @@ def ask(port, host="127.0.0.1", limit=2.0):
         return receive_reply(client, limit), time.monotonic() - started
 
 
-def receive_reply(client, limit):
+def receive_until(client, limit, complete):
+    """What came until complete(bytes so far), the close or limit s."""
     client.settimeout(limit)
-    reply = b""
+    got = b""
     try:
-        while not reply.endswith(b"\0"):
-            chunk = client.recv(64)
+        while not complete(got):
+            chunk = client.recv(256)
             if not chunk:
                 break
-            reply += chunk
+            got += chunk
     except (socket.timeout, ConnectionError):
         pass
-    return reply
+    return got
+
+
+def receive_reply(client, limit):
+    return receive_until(client, limit, lambda got: got.endswith(b"\0"))
 
 
 def expect_answered(port, what, limit=2.0, host="127.0.0.1"):
@@ -204,7 +233,8 @@ def quiet_connections(program, wine):
         # (descriptor limit for engine-sim, quiet connections, what the newcomer gets)
         (None, 60, "answered"),
         (None, 200, "answered"),  # beyond what Windows' select takes by default
-        (100, 36, "refused"),  # 100 descriptors leave room for 36 connections
+        # 400 descriptors leave room for 192 connections beside the web server's 144 and 64 others
+        (400, 192, "refused"),
     ]
     for files, quiet, outcome in rows:
         if files is not None and (wine or not shutil.which("prlimit")):
@@ -215,8 +245,9 @@ def quiet_connections(program, wine):
         held = []
         try:
             port = sim.port()
-            for _ in range(quiet):
-                held.append(socket.create_connection(("127.0.0.1", port), timeout=5))
+            # As many devices as it takes, each holding its share.
+            for index in range(quiet):
+                held.append(connect_from(port, index // PER_ADDRESS))
             time.sleep(0.5)  # every one accepted
             started = time.monotonic()
             newcomer = socket.create_connection(("127.0.0.1", port), timeout=2)
@@ -232,6 +263,118 @@ def quiet_connections(program, wine):
                 expect(receive_reply(held[0], 2.0) == REPLY, "a held connection beyond the limit", REPLY, "no reply")
             expect(seconds < 1.0, f"{outcome} after {quiet} quiet connections: seconds", "below 1", round(seconds, 3))
             print(f"{quiet} quiet connections: the newcomer {outcome} in {seconds * 1000:.1f} ms")
+        finally:
+            for connection in held:
+                connection.close()
+            sim.stop()
+
+
+def web_port(sim):
+    """The port of engine-sim's web server, from the lines after "tcp port"."""
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        line = sim.read_line(sim.process.stdout.fileno(), max(0.0, deadline - time.monotonic()))
+        if line is None:
+            break
+        if line.startswith("web port: "):
+            return int(line.split(": ")[1])
+    raise Failure("engine-sim printed no web port")
+
+
+def web_answer(port, request, index=None, limit=1.0):
+    """The status line engine-sim's web server answers request with (b"" for
+    none within limit), and the connection, left open."""
+    client = socket.create_connection(("127.0.0.1", port), timeout=limit,
+                                      source_address=(device(index) if index is not None else "127.0.0.1", 0))
+    client.sendall(request)
+    head = receive_until(client, limit, lambda got: b"\r\n" in got)
+    return head.split(b"\r\n")[0], client
+
+
+PAGE_GET = b"GET / HTTP/1.1\r\nHost: localhost\r\n\r\n"
+LIVE = (b"GET /live HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        b"Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+        b"Origin: http://localhost\r\n\r\n")
+
+
+def data_outcomes(port, count, first_device, limit):
+    """count data connections from devices, each asking once: how many got
+    the reply, how many were closed, how many neither within limit s."""
+    connections = [connect_from(port, first_device + index // PER_ADDRESS) for index in range(count)]
+    chooser = selectors.DefaultSelector()
+    for connection in connections:
+        connection.setblocking(False)
+        try:
+            connection.send(REQUEST)
+        except OSError:
+            pass
+        chooser.register(connection, selectors.EVENT_READ, b"")
+    answered = closed = 0
+    deadline = time.monotonic() + limit
+    while chooser.get_map() and time.monotonic() < deadline:
+        for key, _ in chooser.select(max(0.0, deadline - time.monotonic())):
+            try:
+                chunk = key.fileobj.recv(64)
+            except BlockingIOError:
+                continue
+            except ConnectionError:
+                chunk = b""
+            got = key.data + chunk
+            if chunk and not got.endswith(b"\0"):
+                chooser.modify(key.fileobj, selectors.EVENT_READ, got)
+                continue
+            answered += got == REPLY
+            closed += not chunk
+            chooser.unregister(key.fileobj)
+    hung = len(chooser.get_map())
+    chooser.close()
+    return connections, answered, closed, hung
+
+
+def servers_share_descriptors(program, wine):
+    """Under a descriptor limit of 1024, each server's clients are answered
+    or refused at once whatever the other server holds: with the limit
+    fixed, each keeps to its part; with a higher hard limit, engine-sim
+    raises its own."""
+    if not shutil.which("prlimit"):
+        raise CannotRun("no prlimit")
+    hold_open_files(1000 + 2 * 64 + 16)
+    for limit in ("1024", "1024:4096"):
+        sim = EngineSim(program, wine, ["--tcp", "0", "--web", "0"], prefix=["prlimit", f"--nofile={limit}", "--"])
+        held = []
+        try:
+            tcp = sim.port()
+            web = web_port(sim)
+            # The data server holds all it takes: the web server still answers at once.
+            connections, answered, closed, hung = data_outcomes(tcp, 1000, 0, 2.0)
+            held += connections
+            print(f"limit {limit}: 1000 data clients: {answered} answered, {closed} refused, {hung} hung")
+            expect(hung == 0, f"limit {limit}: data clients neither answered nor refused", 0, hung)
+            for what, request in (("GET /", PAGE_GET), ("a page", LIVE)):
+                started = time.monotonic()
+                status, client = web_answer(web, request)
+                held.append(client)
+                seconds = time.monotonic() - started
+                expect(status.startswith(b"HTTP/1.1 "), f"limit {limit}: {what} beside 1000 data clients",
+                       "an answer", status)
+                expect(seconds < 1.0, f"limit {limit}: seconds to {what}'s answer", "below 1", round(seconds, 3))
+            for connection in connections:
+                connection.close()
+            held.clear()
+            # The web server holds all it takes: every data client is answered or refused at once.
+            devices = 1000 // PER_ADDRESS + 1
+            for index in range(64):
+                status, client = web_answer(web, LIVE, devices + index // 8)
+                expect(status.startswith(b"HTTP/1.1 101"), f"limit {limit}: page {index + 1}", "101", status)
+                held.append(client)
+            for index in range(64):
+                held.append(web_answer(web, b"GET / HTTP/1.1\r\n", devices + 8 + index // 8, 0.05)[1])
+            connections, answered, closed, hung = data_outcomes(tcp, 1000, 0, 2.0)
+            held += connections
+            print(f"limit {limit}: with the web server full, 1000 data clients: {answered} answered, "
+                  f"{closed} refused, {hung} hung")
+            expect(hung == 0, f"limit {limit}: data clients beside a full web server left hanging", 0, hung)
+            expect(answered >= 800, f"limit {limit}: data clients answered", "at least 800", answered)
         finally:
             for connection in held:
                 connection.close()
@@ -505,7 +648,8 @@ def link_clients(program, wine):
 # The namespace case and the Linux link server's case run natively only.
 CASES = {case.__name__: case for case in (blocked_output, quiet_connections, greedy_client, restart_same_port,
                                          port_held, leading_zero_listen, only_on("native")(half_open),
-                                         only_on("native")(link_clients))}
+                                         only_on("native")(link_clients),
+                                         only_on("native")(servers_share_descriptors))}
 TABLES = (Table("cases", CASES, ("--engine-sim", "{engine_sim}"), "data_server."),)
 # Not a case: the other end of half_open, started by it.
 HELPERS = {"half_open_client": half_open_client}

@@ -122,6 +122,59 @@ TEST(WebRequestDecision, AQueryIsIgnoredAndNothingElseNamesAFile) {
   }
 }
 
+TEST(WebSocketKey, SixteenBytesInBase64) {
+  const struct {
+    const char* key;
+    bool good;
+  } cases[] = {
+      {"dGhlIHNhbXBsZSBub25jZQ==", true},
+      {"AAAAAAAAAAAAAAAAAAAAAA==", true},
+      {"+/+/+/+/+/+/+/+/+/+/+w==", true},
+      {"dGhlIHNhbXBsZSBub25jZR==", false},  // bits beyond the 16 bytes
+      {"!!!!!!!!!!!!!!!!!!!!!!==", false},
+      {"dGhlIHNhbXBsZSBub25jZQ=A", false},
+      {"dGhlIHNhbXBsZSBub25jZQ", false},
+      {"dGhlIHNhbXBsZSBub25jZQ===", false},
+      {"dGhlIHNhbXBs ZSBub25jZQ=", false},
+      {"dGhlIHNhbXBsZSBub25jZ-_", false},  // the URL alphabet
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWebSocketKey(c.key), c.good) << "\"" << c.key << "\"";
+}
+
+// A request the server could read in two ways is refused, whichever way would be served.
+TEST(WebRequestDecision, OneMeaningOnly) {
+  WebRequest page;
+  page.method = "GET";
+  page.target = "/";
+  page.host = "localhost";
+  WebRequest live = page;
+  live.target = "/live";
+  live.upgradeSent = live.websocketUpgrade = true;
+  live.key = "dGhlIHNhbXBsZSBub25jZQ==";
+  live.version = "13";
+  live.origin = "http://localhost";
+  ASSERT_EQ(DecideWebRequest(page, "").kind, WebAnswer::Kind::File);
+  ASSERT_EQ(DecideWebRequest(live, "").kind, WebAnswer::Kind::Live);
+  const struct {
+    const char* what;
+    WebRequest request;
+    int status;
+  } cases[] = {
+      {"a header twice", [&] { WebRequest r = page; r.repeatedField = true; return r; }(), 400},
+      {"a body", [&] { WebRequest r = page; r.transferEncoding = true; return r; }(), 400},
+      {"an upgrade with a header twice", [&] { WebRequest r = live; r.repeatedField = true; return r; }(), 400},
+      {"a POST with a body", [&] { WebRequest r = page; r.method = "POST"; r.transferEncoding = true; return r; }(),
+       405},
+      {"a key not in base64", [&] { WebRequest r = live; r.key = "........................"; return r; }(), 400},
+  };
+  for (const auto& c : cases) {
+    const WebAnswer answer = DecideWebRequest(c.request, "");
+    EXPECT_EQ(answer.kind, WebAnswer::Kind::Refuse) << c.what;
+    EXPECT_EQ(answer.status, c.status) << c.what;
+  }
+}
+
 TEST(WebMessage, TenLittleEndianDoublesInReadingsOrder) {
   const panel::EngineReadings readings{1.0, -2.0, 0.5, 0.25, 0, -0.0, 100, 3, 1e300, 0.1};
   const WebMessage message = EncodeWebMessage(readings);

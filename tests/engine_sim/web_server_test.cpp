@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <map>
 
@@ -25,6 +26,7 @@ namespace {
 using panel::EngineReadings;
 using panel::test::HttpRequest;
 using panel::test::kWebWait;
+using panel::test::SecondsSince;
 using panel::test::UpgradeHeaders;
 using panel::test::WebClient;
 using std::chrono::milliseconds;
@@ -39,6 +41,9 @@ EngineReadings Numbered(double first) {
 }
 
 bool Same(const EngineReadings& a, const EngineReadings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Loopback addresses other than the user's 127.0.0.1, one a device.
+std::string Device(std::size_t index) { return "127.0.0." + std::to_string(2 + index); }
 
 class WebServerTest : public testing::Test {
  protected:
@@ -102,6 +107,11 @@ TEST_F(WebServerTest, RefusesEveryOtherRequestAndServesNothingOutsideTheSet) {
     std::ranges::replace_if(headers, [&](const std::string& h) { return h.starts_with(name); }, header);
     return headers;
   };
+  const auto upgradeAnd = [this](const std::string& header) {
+    std::vector<std::string> headers = UpgradeHeaders(port_);
+    headers.push_back(header);
+    return headers;
+  };
   std::string oversized = HttpRequest("GET", "/", {host, "X-Padding: " + std::string(9000, 'a')});
   const struct {
     const char* what;
@@ -125,6 +135,15 @@ TEST_F(WebServerTest, RefusesEveryOtherRequestAndServesNothingOutsideTheSet) {
       {"HEAD", HttpRequest("HEAD", "/", {host}), 405},
       {"PUT", HttpRequest("PUT", "/index.html", {host, "Content-Length: 0"}), 405},
       {"GET with a body", HttpRequest("GET", "/", {host, "Content-Length: 4"}) + "abcd", 400},
+      {"POST with a body", HttpRequest("POST", "/", {host, "Content-Length: 4"}) + "abcd", 405},
+      {"GET with a gzip body", HttpRequest("GET", "/", {host, "Transfer-Encoding: gzip"}) +
+                                   HttpRequest("GET", "/nothing", {host}), 400},
+      {"GET with a chunked gzip body", HttpRequest("GET", "/", {host, "Transfer-Encoding: chunked, gzip"}) +
+                                           "4\r\nabcd\r\n0\r\n\r\n", 400},
+      {"GET with a chunked body", HttpRequest("GET", "/", {host, "Transfer-Encoding: chunked"}) +
+                                      "4\r\nabcd\r\n0\r\n\r\n", 400},
+      {"two Hosts", HttpRequest("GET", "/", {host, "Host: evil.example"}), 400},
+      {"two Hosts, the foreign one first", HttpRequest("GET", "/", {"Host: evil.example", host}), 400},
       {"oversized headers", oversized, 431},
       {"no HTTP", "hello there\r\n\r\n", 400},
       {"no Host", HttpRequest("GET", "/", {}), 400},
@@ -134,6 +153,11 @@ TEST_F(WebServerTest, RefusesEveryOtherRequestAndServesNothingOutsideTheSet) {
       {"upgrade elsewhere", HttpRequest("GET", "/", UpgradeHeaders(port_)), 400},
       {"upgrade without key", HttpRequest("GET", "/live", upgradeWithout("Sec-WebSocket-Key")), 400},
       {"key of a wrong length", HttpRequest("GET", "/live", upgradeWith("Sec-WebSocket-Key: c2hvcnQ=")), 400},
+      {"key of 24 characters, not base64",
+       HttpRequest("GET", "/live", upgradeWith("Sec-WebSocket-Key: !!!!!!!!!!!!!!!!!!!!!!!!")), 400},
+      {"two keys", HttpRequest("GET", "/live", upgradeAnd("Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAAAA==")), 400},
+      {"two Origins, the foreign one second", HttpRequest("GET", "/live", upgradeAnd("Origin: http://evil.example")),
+       400},
       {"wrong version", HttpRequest("GET", "/live", upgradeWith("Sec-WebSocket-Version: 8")), 426},
       {"no version", HttpRequest("GET", "/live", upgradeWithout("Sec-WebSocket-Version")), 426},
       {"no Connection: upgrade", HttpRequest("GET", "/live", upgradeWithout("Connection")), 400},
@@ -195,9 +219,10 @@ TEST_F(WebServerTest, APageGetsTheReadingsAtOnceThenEachChange) {
 TEST_F(WebServerTest, SixtyFourPagesGetEveryChangeAndTheNextIsRefused) {
   std::list<WebClient> pages;
   for (std::size_t i = 0; i < kMostPages; ++i) {
-    ASSERT_TRUE(pages.emplace_back(port_).OpenLive(port_)) << "page " << i + 1;
+    const std::string from = Device(i / kMostPagesPerAddress);
+    ASSERT_TRUE(pages.emplace_back(port_, 0, from.c_str()).OpenLive(port_)) << "page " << i + 1 << " from " << from;
   }
-  WebClient extra(port_);
+  WebClient extra(port_, 0, Device(kMostPages / kMostPagesPerAddress).c_str());
   extra.Send(HttpRequest("GET", "/live", UpgradeHeaders(port_)));
   const auto refused = extra.ReadResponse();
   ASSERT_TRUE(refused);
@@ -227,7 +252,7 @@ TEST_F(WebServerTest, SixtyFourPagesGetEveryChangeAndTheNextIsRefused) {
   pages.pop_front();
   const auto deadline = Clock::now() + kWebWait;
   bool opened = false;
-  while (!opened && Clock::now() < deadline) opened = WebClient(port_).OpenLive(port_);
+  while (!opened && Clock::now() < deadline) opened = WebClient(port_, 0, Device(0).c_str()).OpenLive(port_);
   EXPECT_TRUE(opened);
 }
 
@@ -286,6 +311,34 @@ TEST_F(WebServerTest, APageThatStopsReadingHoldsUpNoOtherAndThenGetsTheNewest) {
   EXPECT_LT(old, 300u);
 }
 
+// The test's source announces every change: announced or looked at, at most
+// kWebPushRate messages a second, and the last change always goes out.
+TEST_F(WebServerTest, AnnouncedChangesKeepThePushRate) {
+  WebClient page(port_);
+  ASSERT_TRUE(page.OpenLive(port_));
+  ASSERT_TRUE(page.ReadReadings());
+  std::size_t messages = 0;
+  double last = 0;
+  const auto start = Clock::now();
+  std::jthread changer([this, start] {
+    for (int i = 1; Clock::now() - start < std::chrono::seconds(1); ++i) {
+      source_.Set(Numbered(i));
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    source_.Set(Numbered(1e6));
+  });
+  while (last != 1e6) {
+    const auto got = page.ReadReadings(milliseconds(2000));
+    ASSERT_TRUE(got) << "no message after " << messages;
+    last = got->Torque1;
+    ++messages;
+  }
+  const double seconds = SecondsSince(start);
+  std::printf("%zu messages in %.2f s for changes every millisecond\n", messages, seconds);
+  // Unlimited, it would be about a thousand.
+  EXPECT_LE(static_cast<double>(messages), kWebPushRate * seconds + 3);
+}
+
 TEST_F(WebServerTest, AMessageFromAPageClosesItAndControlFramesDoNot) {
   WebClient page(port_);
   ASSERT_TRUE(page.OpenLive(port_));
@@ -333,9 +386,9 @@ TEST_F(WebServerTest, RequestersBeyondTheLimitAreRefusedAtOnce) {
   // Connections that never finish a request hold every requester's place.
   std::list<WebClient> idle;
   for (std::size_t i = 0; i < kMostRequesters; ++i) {
-    idle.emplace_back(port_).Send("GET / HTTP/1.1\r\n");
+    idle.emplace_back(port_, 0, Device(i / kMostRequestersPerAddress).c_str()).Send("GET / HTTP/1.1\r\n");
   }
-  WebClient late(port_);
+  WebClient late(port_, 0, Device(kMostRequesters / kMostRequestersPerAddress).c_str());
   const auto start = Clock::now();
   late.Send(HttpRequest("GET", "/", {"Host: localhost"}));
   const auto refused = late.ReadResponse();
@@ -344,6 +397,88 @@ TEST_F(WebServerTest, RequestersBeyondTheLimitAreRefusedAtOnce) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << "refused at once, not after the others time out";
   // An unfinished request is given up after kRequestTime: the places come free.
   EXPECT_TRUE(idle.front().ClosedWithin(kRequestTime + std::chrono::seconds(5)));
+}
+
+// One device holding all it can get leaves the user's tablet (127.0.0.1)
+// served at once: its page and its WebSocket.
+TEST_F(WebServerTest, OneDeviceHoldsItsShareAndNoMore) {
+  // Held when no refusal comes at once.
+  const auto unfinished = [](WebClient& client) {
+    client.Send("GET / HTTP/1.1\r\nHost: localhost\r\n");
+    return !client.ReadResponse(milliseconds(100));
+  };
+  // Pages that never read, pongs or not, are what a device can hold longest.
+  const auto page = [this](WebClient& client) {
+    if (!client.OpenLive(port_)) return false;
+    client.SendFrame(10, "unasked");
+    return true;
+  };
+  const struct {
+    const char* what;
+    std::function<bool(WebClient&)> hold;
+    std::size_t share;
+  } cases[] = {
+      {"unfinished requests", unfinished, kMostRequestersPerAddress},
+      {"pages that do not read", page, kMostPagesPerAddress},
+  };
+  for (const auto& c : cases) {
+    std::list<WebClient> held;
+    std::size_t holding = 0;
+    // One more try than there are places of any kind: the device's share ends it.
+    for (std::size_t i = 0; i <= kMostPages + kMostRequesters; ++i) {
+      WebClient& client = held.emplace_back(port_, 2048, Device(0).c_str());
+      if (!c.hold(client)) break;
+      ++holding;
+    }
+    EXPECT_EQ(holding, c.share) << c.what;
+    WebClient more(port_, 0, Device(0).c_str());
+    more.Send(HttpRequest("GET", "/live", UpgradeHeaders(port_)));
+    const auto refused = more.ReadResponse();
+    ASSERT_TRUE(refused) << c.what;
+    EXPECT_EQ(refused->status, 503) << c.what;
+
+    const auto start = Clock::now();
+    WebClient files(port_);
+    files.Send(HttpRequest("GET", "/", {"Host: localhost"}));
+    const auto index = files.ReadResponse(milliseconds(1000));
+    ASSERT_TRUE(index) << c.what << ": the user's GET / got no answer within 1 s";
+    EXPECT_EQ(index->status, 200) << c.what;
+    WebClient live(port_);
+    ASSERT_TRUE(live.OpenLive(port_)) << c.what;
+    EXPECT_TRUE(live.ReadReadings(milliseconds(1000))) << c.what;
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << c.what;
+  }
+}
+
+// A page that does not read (a tablet asleep, or a device keeping its place
+// with pongs it sends unasked) is closed after its silence limit; a page
+// that reads, and so answers the pings, stays.
+TEST_F(WebServerTest, APageThatDoesNotReadIsClosedPongsOrNot) {
+  constexpr milliseconds kSilence{800};
+  std::string error;
+  const auto server = WebServer::Listen({0, "127.0.0.1", kSilence}, folder_.File("web"), source_, error);
+  ASSERT_TRUE(server) << error;
+  server->Start();
+  const std::uint16_t port = server->Port();
+  WebClient reader(port);
+  WebClient sleeper(port, 2048, Device(0).c_str());
+  WebClient ponger(port, 2048, Device(1).c_str());
+  ASSERT_TRUE(reader.OpenLive(port));
+  ASSERT_TRUE(sleeper.OpenLive(port));
+  ASSERT_TRUE(ponger.OpenLive(port));
+  const auto start = Clock::now();
+  while (Clock::now() - start < 3 * kSilence) {
+    ASSERT_TRUE(reader.ReadReadings(milliseconds(1500))) << "the reading page lost after "
+                                                        << SecondsSince(start) << " s";
+    ponger.SendFrame(10, "still here");
+  }
+  EXPECT_TRUE(sleeper.ClosedWithin(milliseconds(500))) << "a page that did not read for " << 3 * kSilence.count()
+                                                       << " ms";
+  EXPECT_TRUE(ponger.ClosedWithin(milliseconds(500))) << "a page that sent pongs without reading";
+  source_.Set(Numbered(50));
+  const auto still = reader.ReadReadings();
+  ASSERT_TRUE(still) << "the page that reads is still served";
+  EXPECT_TRUE(Same(*still, Numbered(50)) || Same(*reader.ReadReadings(), Numbered(50)));
 }
 
 TEST_F(WebServerTest, TheListenerCanBeStartedAgainAtOnceOnItsPort) {

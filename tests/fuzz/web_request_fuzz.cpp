@@ -1,13 +1,14 @@
 // A request's line and headers as the web server's decision sees them, after
 // the HTTP library parsed them. Input: one byte of flags (bit 0 Upgrade sent,
 // 1 a well-formed WebSocket upgrade, 2 Host sent, 3 Origin sent, 4 key sent,
-// 5 version sent), then method, target, Host, Origin, key and version, each
+// 5 version sent, 6 a header sent twice, 7 Transfer-Encoding sent), then method, target, Host, Origin, key and version, each
 // ended by a line feed (missing ones are empty).
 // Properties: a file is served only for GET with a Host naming this computer,
-// no upgrade, and a path (before any '?') that is exactly one of the set's,
-// the answer pointing into the set; the WebSocket is accepted only at /live
-// for a well-formed upgrade with a 24-character key, version 13 and an Origin
-// that is absent or the page's own; everything else is a 4xx; a Host taken as
+// no upgrade, no header twice, no body, and a path (before any '?') that is
+// exactly one of the set's, the answer pointing into the set; the WebSocket
+// is accepted only at /live for a well-formed upgrade with a key of 16
+// base64 bytes, version 13, an Origin that is absent or the page's own, no
+// header twice and no body; everything else is a 4xx; a Host taken as
 // this computer's holds only the characters of names and IP literals; an
 // Origin taken as the page's own is "http://" and the Host (either may
 // carry the default port 80).
@@ -56,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & 8) request.origin = parts[3];
   if (flags & 16) request.key = parts[4];
   if (flags & 32) request.version = parts[5];
+  request.repeatedField = (flags & 64) != 0;
+  request.transferEncoding = (flags & 128) != 0;
+  const bool oneMeaning = !request.repeatedField && !request.transferEncoding;
 
   const engine_sim::WebAnswer answer = engine_sim::DecideWebRequest(request, kMachine);
   const std::string_view path = request.target.substr(0, request.target.find('?'));
@@ -65,12 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        answer.file < engine_sim::kWebFiles.data() + engine_sim::kWebFiles.size();
     panel::fuzz::Check(inSet && path == answer.file->target, "a file only for its exact path", described,
                        inSet ? std::string(answer.file->target) : "a file outside the set");
-    panel::fuzz::Check(request.method == "GET" && !request.upgradeSent && request.host &&
+    panel::fuzz::Check(request.method == "GET" && oneMeaning && !request.upgradeSent && request.host &&
                            engine_sim::IsOwnHost(*request.host, kMachine),
                        "a file only for a plain GET to this computer", "refused", described);
   } else if (answer.kind == engine_sim::WebAnswer::Kind::Live) {
-    panel::fuzz::Check(path == engine_sim::kLiveTarget && request.websocketUpgrade && request.key &&
-                           request.key->size() == 24 && request.version == "13" && request.host &&
+    panel::fuzz::Check(path == engine_sim::kLiveTarget && oneMeaning && request.websocketUpgrade && request.key &&
+                           engine_sim::IsWebSocketKey(*request.key) && request.version == "13" && request.host &&
                            (!request.origin || engine_sim::IsOwnOrigin(*request.origin, *request.host)),
                        "the WebSocket only for a good upgrade from the page", "refused", described);
   } else {

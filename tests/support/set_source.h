@@ -15,8 +15,11 @@ class SetSource : public engine_sim::Source {
     return readings_;
   }
   void Set(const EngineReadings& readings) {
-    const std::lock_guard lock(mutex_);
-    readings_ = readings;
+    {
+      const std::lock_guard lock(mutex_);
+      readings_ = readings;
+    }
+    Changes().Announce();
   }
 
  private:

@@ -50,11 +50,15 @@ std::optional<std::string> HttpResponse::Header(std::string_view name) const {
   return std::nullopt;
 }
 
-WebClient::WebClient(std::uint16_t port, int receiveBuffer) : socket_(NewTcpHandle()) {
+WebClient::WebClient(std::uint16_t port, int receiveBuffer, const char* from) : socket_(NewTcpHandle()) {
   if (receiveBuffer > 0) {
     setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer),
                sizeof receiveBuffer);
   }
+  sockaddr_in source = LoopbackAddress(0);
+  source.sin_addr.s_addr = inet_addr(from);
+  EXPECT_EQ(bind(socket_.Get(), reinterpret_cast<const sockaddr*>(&source), sizeof source), 0)
+      << "bind to " << from << " failed, WinSock error " << WSAGetLastError();
   const sockaddr_in address = LoopbackAddress(port);
   connected_ = connect(socket_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   EXPECT_TRUE(connected_) << "connect to port " << port << " failed, WinSock error " << WSAGetLastError();

@@ -38,9 +38,11 @@ struct WebFrame {
 
 class WebClient {
  public:
-  // Connects to 127.0.0.1:port. receiveBuffer > 0 sets SO_RCVBUF first: a
-  // client that stops reading then holds the server's writes soon.
-  explicit WebClient(std::uint16_t port, int receiveBuffer = 0);
+  // Connects to 127.0.0.1:port from the loopback address from (Linux
+  // answers all of 127.0.0.0/8: a test's devices each on an address of
+  // their own). receiveBuffer > 0 sets SO_RCVBUF first: a client that stops
+  // reading then holds the server's writes soon.
+  explicit WebClient(std::uint16_t port, int receiveBuffer = 0, const char* from = "127.0.0.1");
 
   bool Connected() const { return connected_; }
   void Send(std::string_view bytes);

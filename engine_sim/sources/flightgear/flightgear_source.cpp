@@ -33,6 +33,7 @@ struct FlightGearSource::State {
   mutable std::mutex lock;
   FlightGearFeed feed;          // under lock
   std::uint64_t datagrams = 0;  // under lock
+  ChangeSignal* changes = nullptr;  // the source's, set before the thread starts
   std::jthread thread;
 
   void Receive(const std::stop_token& stop) {
@@ -41,15 +42,18 @@ struct FlightGearSource::State {
     while (!stop.stop_requested()) {
       const std::optional<std::size_t> got = socket->Receive(buffer, from, kLongestWait);
       if (!got || *got == 0) continue;
-      const std::lock_guard<std::mutex> hold(lock);
-      ++datagrams;
-      feed.Take(std::string_view(reinterpret_cast<const char*>(buffer.data()), *got), FlightGearFeed::Clock::now());
-      if (feed.NoJsbSimWarningDue()) {
-        std::fprintf(stderr,
-                     "engine-sim: FlightGear shows a gas generator running but ITT and propeller speed stay 0:\n"
-                     "the aircraft is not a JSBSim turboprop (a YASim one has none of the engine properties\n"
-                     "the protocol file reads), so the panel cannot show it\n");
+      {
+        const std::lock_guard<std::mutex> hold(lock);
+        ++datagrams;
+        feed.Take(std::string_view(reinterpret_cast<const char*>(buffer.data()), *got), FlightGearFeed::Clock::now());
+        if (feed.NoJsbSimWarningDue()) {
+          std::fprintf(stderr,
+                       "engine-sim: FlightGear shows a gas generator running but ITT and propeller speed stay 0:\n"
+                       "the aircraft is not a JSBSim turboprop (a YASim one has none of the engine properties\n"
+                       "the protocol file reads), so the panel cannot show it\n");
+        }
       }
+      changes->Announce();
     }
   }
 };
@@ -78,8 +82,10 @@ std::unique_ptr<FlightGearSource> FlightGearSource::Listen(const FlightGearOptio
   }
   auto state = std::make_unique<State>(options, std::move(socket));
   State* receiving = state.get();
-  state->thread = StartBackgroundThread([receiving](std::stop_token stop) { receiving->Receive(stop); });
-  return std::make_unique<FlightGearSource>(std::move(state));
+  auto source = std::make_unique<FlightGearSource>(std::move(state));
+  receiving->changes = &source->Changes();
+  receiving->thread = StartBackgroundThread([receiving](std::stop_token stop) { receiving->Receive(stop); });
+  return source;
 }
 
 std::uint16_t FlightGearSource::Port() const { return state_->socket->Port(); }

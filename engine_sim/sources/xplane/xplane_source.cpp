@@ -79,8 +79,11 @@ class XPlaneSource : public Source {
       // X-Plane answers from a send port of its own, not the one it receives
       // on: only its address may move the needles.
       if (const auto length = socket_->Receive(buffer, from, kReceiveWait); length && from.ip == xplane_.ip) {
-        const std::scoped_lock lock(mutex_);
-        feed_.Take(std::span(buffer).first(*length), Clock::now());
+        {
+          const std::scoped_lock lock(mutex_);
+          feed_.Take(std::span(buffer).first(*length), Clock::now());
+        }
+        Changes().Announce();
       }
       if (!beacons_) continue;
       if (const auto length = beacons_->Receive(buffer, from, std::chrono::milliseconds{0})) {

@@ -36,11 +36,14 @@ class WebSocketClient:
     benchmark's pages need it: masked text messages out, unmasked messages in,
     pings answered."""
 
-    def __init__(self, url):
+    def __init__(self, url, source=None):
+        """source: the local address to connect from (a loopback address of
+        its own: engine-sim gives one address a share of its pages only)."""
         rest = url.split("://", 1)[1]
         address, path = rest.split("/", 1)
         host, port = address.rsplit(":", 1)
-        self.sock = socket.create_connection((host, int(port)), timeout=REPLY_LIMIT)
+        self.sock = socket.create_connection((host, int(port)), timeout=REPLY_LIMIT,
+                                             source_address=(source, 0) if source else None)
         key = base64.b64encode(os.urandom(16)).decode()
         self.sock.sendall((f"GET /{path} HTTP/1.1\r\nHost: {address}\r\nUpgrade: websocket\r\n"
                            f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"

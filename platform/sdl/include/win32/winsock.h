@@ -29,6 +29,7 @@
 using SOCKET = UINT_PTR;
 inline constexpr SOCKET INVALID_SOCKET = ~SOCKET{0};
 inline constexpr int SOCKET_ERROR = -1;
+inline constexpr int SD_SEND = SHUT_WR;
 inline constexpr int SD_BOTH = SHUT_RDWR;
 
 // WinSock's request codes for ioctlsocket, in place of the system's.
