@@ -87,6 +87,12 @@ std::vector<ShownText> ShownTexts() {
       {"no rendering context", "Cant't create a GL rendering context.", [] { return kCreateContextError; }},
       {"context not current", "Cant't activate the GL rendering context.", [] { return kActivateContextError; }},
       {"drawing not prepared", "initialization failed.", [] { return kInitRenderingError; }},
+      {"no engine-sim announced",
+       "initialization failed.\r\n\r\nNo engine-sim announced itself on this network within 5 s. Check that "
+       "engine-sim runs with --tcp and --listen (for example --listen 0.0.0.0: on this PC's loopback only it "
+       "announces nothing), that its PC has the name given after the * of ZANTOSERVER, and that this PC's firewall "
+       "lets UDP port 28777 in.",
+       [] { return kNoEngineSimError; }},
       {"release caption", " Shutdown Error", [] { return kReleaseErrorCaption; }},
       {"contexts not released", "Release of DC and RC failed.", [] { return kReleaseContextsError; }},
       {"rendering context not deleted", "Release of Rendering Context failed.", [] { return kDeleteContextError; }},
