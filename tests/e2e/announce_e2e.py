@@ -136,8 +136,9 @@ def case_none_announced(panel_program, sim_program, folder, wine, assets, shots)
             code = panel.wait_exit(30)
             expect(code == 0, "exit code after the failed first creation", 0, code)
             texts = panel.box_texts()
-            expect(any("initialization failed." in t and NO_ENGINE_SIM in t and "UDP port 28777" in t and
-                       "--listen" in t for t in texts), "the box's text", NO_ENGINE_SIM, texts)
+            # Wine's trace of a box cuts a long text short: its end only natively.
+            wanted = ["initialization failed.", NO_ENGINE_SIM, "--listen"] + ([] if wine else ["UDP port 28777 in."])
+            expect(any(all(w in t for w in wanted) for t in texts), "the box's text", wanted, texts)
             if not wine:
                 expect(5 <= shown < 6, "seconds from the start to the box", "5 to 6", shown)
             expect(e2e.window_named(LAN_TITLE) is None, "no panel window left")
