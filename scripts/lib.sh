@@ -87,6 +87,10 @@ configure_into() {
     esac
   done
   local cross=()
+  # The Windows build compiles the QR code library from Debian's source.
+  if [ "$toolchain" = mingw-w64-x86_64 ]; then
+    "$repo_root/scripts/fetch-qrcodegen-source" "$repo_root/$folder/qrcodegen-source"
+  fi
   [ -n "$toolchain" ] && cross=(-DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/$toolchain.cmake"
                                 -DPANEL_HOST_BUILD_DIR="$repo_root/$host")
   cmake -S "$repo_root" -B "$repo_root/$folder" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
