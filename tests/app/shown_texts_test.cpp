@@ -24,6 +24,7 @@
 #include "app/settings.h"
 #include "data/reply_text.h"
 #include "engine_sim/options.h"
+#include "engine_sim/serve/announcer.h"
 #include "net/NxDataExchange_0.h"
 #include "net/NxTcpIpcUdp_0.h"
 #include "render/texture_assets.h"
@@ -208,6 +209,12 @@ std::vector<ShownText> ShownTexts() {
        OptionError({"--source", "link", "--tcp", "0", "--records", "32"})},
       {"fixed with another source", "--source xplane takes no --fixed values",
        OptionError({"--source", "xplane", "--fixed", "ITT1=1"})},
+      {"announce without server", "--no-announce needs --tcp or --web", OptionError({"--no-announce"})},
+      {"bad name", "--name: \"SIM PC\" is not 1 to 63 printable characters without blanks",
+       OptionError({"--tcp", "0", "--name", "SIM PC"})},
+
+      // engine-sim's lines while it serves.
+      {"announcing", "announcing on 239.255.77.28:28777 as SIMPC", [] { return engine_sim::AnnouncingLine("SIMPC"); }},
   };
 }
 
