@@ -3,8 +3,9 @@
 (ZANTOSERVER=* or *NAME, ZANTOPORT=* or a number), natively or as the
 Windows build under Wine, on the X display named by DISPLAY. Every case runs
 in a network namespace of its own with multicast on its loopback, so the
-multicast never leaves this machine; the announcements come from the
-harness's announcer, our datagram sent as engine-sim sends it.
+multicast never leaves this machine. engine-sim announces itself (serving
+with --listen 0.0.0.0, named by --name); the harness's announcer sends what
+engine-sim would not: an announcement that stops, and foreign datagrams.
 
     find_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM [--shots FOLDER] PANEL CASE
 """
@@ -14,8 +15,8 @@ import sys
 import time
 
 import harness as e2e
-from harness import (FIXED, LAN_TITLE, PANEL_WITH_ENGINE_SIM, Table, client_pixels, expect, focused_lan_panel,
-                     run_cases, start_engine_sim, start_lan_panel, wait_for)
+from harness import (FIXED, LAN_TITLE, PANEL_WITH_ENGINE_SIM, EngineSim, Table, client_pixels, expect,
+                     focused_lan_panel, run_cases, start_engine_sim, start_lan_panel, wait_for)
 from harness.announcements import Announcer, datagram, inside_namespace, multicast_missing, rerun_in_namespace
 
 NO_ENGINE_SIM = "No engine-sim announced itself on this network within 5 s."
@@ -49,18 +50,17 @@ def typed_picture(panel_program, folder, wine, assets, port):
 
 # --- cases -------------------------------------------------------------------
 
-def case_finds_announced(panel_program, sim_program, folder, wine, assets, shots):
-    """ZANTOSERVER=*, ZANTOPORT=*: the panel takes the address the
-    announcement came from and its data-server port, and shows engine-sim's
-    values as with the address typed. Found once: with the announcer gone,
-    F12's two re-creations connect again at once, without listening again."""
+def case_found_once(panel_program, sim_program, folder, wine, assets, shots):
+    """What the first search found is kept for the run: an engine-sim on
+    loopback, announced by the harness, is connected to; with the
+    announcement gone, F12's two re-creations connect there again at once,
+    without listening again (a second search would hear nothing)."""
     sim, port, _ = start_engine_sim(sim_program, folder, wine, ["--fixed", FIXED])
     announcer = Announcer(datagram(port, 0, "SIMPC"))
     try:
-        typed = typed_picture(panel_program, folder, wine, assets, port)
         panel, window = start_searching_panel(panel_program, folder, wine, assets, "*", "*")
         try:
-            wait_for("engine-sim's values, as with its address typed", lambda: client_pixels(window) == typed, 10)
+            wait_for("requests at engine-sim", lambda: sim.last_count("requests") >= 10, 10)
             announcer.stop()
             requests = sim.last_count("requests")
             start = time.monotonic()
@@ -70,7 +70,7 @@ def case_finds_announced(panel_program, sim_program, folder, wine, assets, shots
                 window = wait_for("the window rebuilt and connected", focused_lan_panel, 30 if wine else 10)
             rebuilt = time.monotonic() - start
             expect(rebuilt < (20 if wine else 4), "seconds for two re-creations (no second search)", "< 4", rebuilt)
-            wait_for("requests after the re-creations", lambda: sim.last_count("requests") > requests, 5)
+            wait_for("requests after the re-creations", lambda: sim.last_count("requests") > requests + 10, 5)
             e2e.end_without_box(panel, window)
         finally:
             panel.stop()
@@ -79,13 +79,36 @@ def case_finds_announced(panel_program, sim_program, folder, wine, assets, shots
         sim.stop()
 
 
+def announcing(sim_program, folder, wine, name, args):
+    """engine-sim announcing as name, serving with args beyond loopback."""
+    sim, port, _ = start_engine_sim(sim_program, folder, wine, ["--listen", "0.0.0.0", "--name", name] + args)
+    wait_for(f"engine-sim announcing as {name}", lambda: f"as {name}" in sim.output(), 10)
+    return sim, port
+
+
+def case_engine_sim_found(panel_program, sim_program, folder, wine, assets, shots):
+    """engine-sim with --tcp 0 --listen 0.0.0.0 announces itself, and the
+    panel with ZANTOSERVER=*, ZANTOPORT=* shows its values as with its
+    address typed."""
+    sim, port = announcing(sim_program, folder, wine, "SIMPC", ["--fixed", FIXED])
+    try:
+        typed = typed_picture(panel_program, folder, wine, assets, port)
+        panel, window = start_searching_panel(panel_program, folder, wine, assets, "*", "*")
+        try:
+            wait_for("engine-sim's values, as with its address typed", lambda: client_pixels(window) == typed, 10)
+            e2e.end_without_box(panel, window)
+        finally:
+            panel.stop()
+    finally:
+        sim.stop()
+
+
 def case_picks_named(panel_program, sim_program, folder, wine, assets, shots):
-    """Two engine-sims announced as ALPHA and BRAVO: ZANTOSERVER=*bravo
+    """Two engine-sims announcing as ALPHA and BRAVO: ZANTOSERVER=*bravo
     (another letter case) connects to BRAVO's, at its announced port; ALPHA's
     gets no request."""
-    alpha, alpha_port, _ = start_engine_sim(sim_program, folder, wine, ["--fixed", FIXED])
-    bravo, bravo_port, _ = start_engine_sim(sim_program, folder, wine, ["--fixed", OTHER_FIXED])
-    announcer = Announcer(datagram(alpha_port, 0, "ALPHA"), datagram(bravo_port, 0, "BRAVO"))
+    alpha, _ = announcing(sim_program, folder, wine, "ALPHA", ["--fixed", FIXED])
+    bravo, _ = announcing(sim_program, folder, wine, "BRAVO", ["--fixed", OTHER_FIXED])
     try:
         panel, window = start_searching_panel(panel_program, folder, wine, assets, "*bravo", "*")
         try:
@@ -96,17 +119,28 @@ def case_picks_named(panel_program, sim_program, folder, wine, assets, shots):
         finally:
             panel.stop()
     finally:
-        announcer.stop()
         alpha.stop()
         bravo.stop()
 
 
+def web_only(sim_program, folder, wine):
+    """engine-sim serving the page alone beyond loopback: it announces a web
+    port and no data server."""
+    link = f"engine-panel-find-e2e-{os.getpid()}-{time.monotonic_ns()}"
+    sim = EngineSim(sim_program, folder, wine, link, ["--web", "0", "--listen", "0.0.0.0", "--name", "TABLETS"])
+    wait_for("engine-sim announcing its page", lambda: "as TABLETS" in sim.output() or sim.process.poll() is not None,
+             60 if wine else 10)
+    expect(sim.process.poll() is None, "engine-sim serving the page runs", None, sim.output())
+    return sim
+
+
 def case_typed_port(panel_program, sim_program, folder, wine, assets, shots):
-    """ZANTOSERVER=*, ZANTOPORT a number: an announcement without a data
-    server (a web page only) is enough, and the panel connects to the port
-    typed at the address it came from."""
+    """ZANTOSERVER=*, ZANTOPORT a number: an engine-sim that announces no
+    data server (its page only) is enough, and the panel connects to the
+    port typed at the address the announcement came from (a data server
+    there on loopback, which announces nothing)."""
+    page = web_only(sim_program, folder, wine)
     sim, port, _ = start_engine_sim(sim_program, folder, wine, ["--fixed", FIXED])
-    announcer = Announcer(datagram(0, 8080, "TABLETS"))
     try:
         panel, window = start_searching_panel(panel_program, folder, wine, assets, "*", str(port))
         try:
@@ -115,8 +149,8 @@ def case_typed_port(panel_program, sim_program, folder, wine, assets, shots):
         finally:
             panel.stop()
     finally:
-        announcer.stop()
         sim.stop()
+        page.stop()
 
 
 def case_none_announced(panel_program, sim_program, folder, wine, assets, shots):
@@ -124,7 +158,8 @@ def case_none_announced(panel_program, sim_program, folder, wine, assets, shots)
     on the announcement port: ZANTOSERVER=*, ZANTOPORT=* ends as a failed
     connection ends, its box saying what was awaited, within 6 s of the start
     (plus Wine's start-up), exit code 0 and no window left."""
-    announcer = Announcer(b"BECN\x00\x01\x02" + bytes(20), b"EPAN\x02" + bytes(8), datagram(0, 8080, "TABLETS"))
+    page = web_only(sim_program, folder, wine)
+    announcer = Announcer(b"BECN\x00\x01\x02" + bytes(20), b"EPAN\x02" + bytes(8), datagram(8000, 0, "PC\x01"))
     try:
         e2e.prepare_with_pictures(folder, searching_settings("*", "*"), assets)
         start = time.monotonic()
@@ -147,10 +182,12 @@ def case_none_announced(panel_program, sim_program, folder, wine, assets, shots)
             panel.stop()
     finally:
         announcer.stop()
+        page.stop()
 
 
 CASES = {
-    "finds_announced": case_finds_announced,
+    "engine_sim_found": case_engine_sim_found,
+    "found_once": case_found_once,
     "picks_named": case_picks_named,
     "typed_port": case_typed_port,
     "none_announced": case_none_announced,
