@@ -15,9 +15,9 @@ import sys
 import time
 
 import harness as e2e
-from harness import (FIXED, LAN_TITLE, PANEL_WITH_ENGINE_SIM, EngineSim, Table, client_pixels, expect,
-                     focused_lan_panel, run_cases, start_engine_sim, start_lan_panel, wait_for)
-from harness.announcements import Announcer, datagram, inside_namespace, multicast_missing, rerun_in_namespace
+from harness import (FIXED, LAN_TITLE, PANEL_WITH_ENGINE_SIM, Announcer, EngineSim, Table, announcement, client_pixels,
+                     expect, focused_lan_panel, inside_namespace, multicast_missing, rerun_in_namespace, run_cases,
+                     start_engine_sim, start_lan_panel, wait_for)
 
 NO_ENGINE_SIM = "No engine-sim announced itself on this network within 5 s."
 OTHER_FIXED = "Torque1=0.25,Torque2=0.75,PropRPM1=0.4,PropRPM2=0.9,ITT1=1200,ITT2=2200,NH1=70,NL1=60,NH2=90,NL2=85"
@@ -56,7 +56,7 @@ def case_found_once(panel_program, sim_program, folder, wine, assets, shots):
     announcement gone, F12's two re-creations connect there again at once,
     without listening again (a second search would hear nothing)."""
     sim, port, _ = start_engine_sim(sim_program, folder, wine, ["--fixed", FIXED])
-    announcer = Announcer(datagram(port, 0, "SIMPC"))
+    announcer = Announcer(announcement(port, 0, "SIMPC"))
     try:
         panel, window = start_searching_panel(panel_program, folder, wine, assets, "*", "*")
         try:
@@ -159,7 +159,7 @@ def case_none_announced(panel_program, sim_program, folder, wine, assets, shots)
     connection ends, its box saying what was awaited, within 6 s of the start
     (plus Wine's start-up), exit code 0 and no window left."""
     page = web_only(sim_program, folder, wine)
-    announcer = Announcer(b"BECN\x00\x01\x02" + bytes(20), b"EPAN\x02" + bytes(8), datagram(8000, 0, "PC\x01"))
+    announcer = Announcer(b"BECN\x00\x01\x02" + bytes(20), b"EPAN\x02" + bytes(8), announcement(8000, 0, "PC\x01"))
     try:
         e2e.prepare_with_pictures(folder, searching_settings("*", "*"), assets)
         start = time.monotonic()

@@ -1,7 +1,7 @@
-"""engine-sim's announcement on the LAN, for the cases that find it: a
-network namespace of the case's own with multicast on its loopback (nothing
-sent there leaves this machine), and an announcer of the harness's own that
-multicasts our datagram as engine-sim does."""
+"""Multicast for the cases that need it: a network namespace of the case's
+own with multicast on its loopback (nothing sent there leaves this machine),
+the check that a group's datagrams come back on it, and an announcer of the
+harness's own that multicasts engine-sim's announcement as engine-sim does."""
 
 import os
 import socket
@@ -19,7 +19,7 @@ INSIDE = "ENGINE_PANEL_E2E_IN_NAMESPACE"
 SETUP = "ip link set lo up && ip link set lo multicast on && ip route add 239.0.0.0/8 dev lo"
 
 
-def datagram(tcp_port, web_port, name, version="1.0.0"):
+def announcement(tcp_port, web_port, name, version="1.0.0"):
     """Our announcement, byte for byte (tag, format version 1, the two ports
     big-endian, the name and the version each after its length)."""
     name, version = name.encode(), version.encode()
@@ -79,8 +79,8 @@ def rerun_in_namespace(wine):
     return inner.returncode
 
 
-def multicast_missing():
-    """Why a datagram to the group does not come back on this namespace's
+def multicast_missing(group=GROUP):
+    """Why a datagram to group does not come back on this namespace's
     loopback (some kernels and sandboxes give a namespace no multicast);
     nothing when it does."""
     try:
@@ -88,10 +88,10 @@ def multicast_missing():
                 socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
             listener.bind(("", 0))
             listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
-                                socket.inet_aton(GROUP) + socket.inet_aton("127.0.0.1"))
+                                socket.inet_aton(group) + socket.inet_aton("127.0.0.1"))
             listener.settimeout(2)
             sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton("127.0.0.1"))
-            sender.sendto(b"probe", (GROUP, listener.getsockname()[1]))
+            sender.sendto(b"probe", (group, listener.getsockname()[1]))
             return None if listener.recv(16) == b"probe" else "another datagram came back"
     except OSError as error:
         return str(error)
