@@ -18,7 +18,8 @@ void PrintTabletCodes(const WebServer& web, const std::string& listen) {
 }
 
 std::unique_ptr<Announcer> AnnounceServers(const Options& options, std::uint16_t tcpPort, std::uint16_t webPort) {
-  // --tcp and --web listen on the same address.
+  // Serving the link alone: nothing to announce. --tcp and --web listen on the same address.
+  if (!options.tcp && !options.web) return nullptr;
   const std::string& listen = options.tcp ? options.tcp->listen : options.web->listen;
   if (!options.announce || listen.starts_with("127.")) return nullptr;
   std::string error;
