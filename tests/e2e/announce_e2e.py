@@ -194,7 +194,7 @@ def decoded(code, folder):
         f.write(b"P5\n%d %d\n255\n" % (width * scale, len(rows)) + b"".join(rows))
     if shutil.which("zbarimg") is None:
         raise CannotRun("zbarimg (Debian's zbar-tools) is not installed")
-    read = subprocess.run(["zbarimg", "--raw", "-q", path], capture_output=True, text=True, timeout=60)
+    read = subprocess.run(["zbarimg", "--nodbus", "--raw", "-q", path], capture_output=True, text=True, timeout=60)
     expect(read.returncode == 0, f"zbarimg reads a code from {path}", 0, (read.returncode, read.stderr))
     return read.stdout.strip()
 
