@@ -147,7 +147,9 @@ def quiet(program, folder, wine, args):
 
 
 def loopback_silent(program, folder, wine):
-    """Serving on loopback only (the default, and another 127.x) it sends nothing."""
+    """Serving the link alone, or on loopback only (the default, and another
+    127.x), it sends nothing."""
+    quiet(program, folder, wine, ["--fixed", "NH1=50"])
     quiet(program, folder, wine, ["--tcp", "0", "--web", "0"])
     quiet(program, folder, wine, ["--tcp", "0", "--listen", "127.0.0.5"])
 
