@@ -18,10 +18,10 @@ void PrintTabletCodes(const WebServer& web, const std::string& listen) {
 }
 
 std::unique_ptr<Announcer> AnnounceServers(const Options& options, std::uint16_t tcpPort, std::uint16_t webPort) {
-  // Serving the link alone: nothing to announce. --tcp and --web listen on the same address.
-  if (!options.tcp && !options.web) return nullptr;
+  if (!options.announce || (!options.tcp && !options.web)) return nullptr;
+  // --tcp and --web listen on the same address.
   const std::string& listen = options.tcp ? options.tcp->listen : options.web->listen;
-  if (!options.announce || listen.starts_with("127.")) return nullptr;
+  if (listen.starts_with("127.")) return nullptr;
   std::string error;
   std::unique_ptr<Announcer> announcer = Announcer::Start(
       {tcpPort, webPort, options.name.empty() ? ComputerName() : options.name, ENGINE_SIM_VERSION}, error);

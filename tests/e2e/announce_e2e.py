@@ -23,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from harness import CannotRun, EngineSim, Failure, Table, expect, listed, wait_for
+from harness import CannotRun, EngineSim, Table, expect, listed, reported, wait_for
 
 GROUP = "239.255.77.28"
 PORT = 28777
@@ -147,7 +147,9 @@ def quiet(program, folder, wine, args):
 
 
 def loopback_silent(program, folder, wine):
-    """Serving on loopback only (the default, and another 127.x) it sends nothing."""
+    """Serving the link alone, or on loopback only (the default, and another
+    127.x), it sends nothing."""
+    quiet(program, folder, wine, ["--fixed", "NH1=50"])
     quiet(program, folder, wine, ["--tcp", "0", "--web", "0"])
     quiet(program, folder, wine, ["--tcp", "0", "--listen", "127.0.0.5"])
 
@@ -194,7 +196,7 @@ def decoded(code, folder):
         f.write(b"P5\n%d %d\n255\n" % (width * scale, len(rows)) + b"".join(rows))
     if shutil.which("zbarimg") is None:
         raise CannotRun("zbarimg (Debian's zbar-tools) is not installed")
-    read = subprocess.run(["zbarimg", "--raw", "-q", path], capture_output=True, text=True, timeout=60)
+    read = subprocess.run(["zbarimg", "--nodbus", "--raw", "-q", path], capture_output=True, text=True, timeout=60)
     expect(read.returncode == 0, f"zbarimg reads a code from {path}", 0, (read.returncode, read.stderr))
     return read.stdout.strip()
 
@@ -236,8 +238,8 @@ def run(commands):
 
 
 def in_own_namespace(wine):
-    """Runs this driver again inside a network namespace of its own; its exit
-    status. Under Wine with a wineserver of the namespace's own: the one
+    """Runs this driver again inside a network namespace of its own, which
+    prints how the case went there. Under Wine with a wineserver of the namespace's own: the one
     outside is ended first (no other case runs beside this one)."""
     unshare = ["unshare", "-n"] if os.geteuid() == 0 else ["unshare", "-r", "-n"]
     probe = subprocess.run(unshare + ["sh", "-c", " && ".join(SETUP)], capture_output=True, text=True, timeout=30)
@@ -250,7 +252,18 @@ def in_own_namespace(wine):
     env = dict(os.environ, **{INSIDE: "1"})
     inner = subprocess.run(unshare + ["sh", "-c", " && ".join(SETUP) + ' && exec "$0" "$@"', sys.executable,
                                       os.path.abspath(__file__)] + sys.argv[1:], env=env, timeout=280)
-    return inner.returncode
+    expect(inner.returncode == 0, "the case inside the namespace passes", 0, inner.returncode)
+
+
+def inside(case, program, wine):
+    """The case, in the namespace, in a folder of its own."""
+    folder = tempfile.mkdtemp(prefix="announce-e2e-")
+    try:
+        CASES[case](program, folder, wine)
+    finally:
+        if wine:
+            subprocess.run(["wineserver", "-k"], capture_output=True, timeout=60)
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 CASES = {case.__name__: case for case in (announces, loopback_silent, no_announce, qr_codes_decode)}
@@ -265,24 +278,9 @@ def main():
     parser.add_argument("--engine-sim", required=True)
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
-    try:
-        if not os.environ.get(INSIDE):
-            return in_own_namespace(args.wine)
-        folder = tempfile.mkdtemp(prefix="announce-e2e-")
-        try:
-            CASES[args.case](os.path.abspath(args.engine_sim), folder, args.wine)
-        finally:
-            if args.wine:
-                subprocess.run(["wineserver", "-k"], capture_output=True, timeout=60)
-            shutil.rmtree(folder, ignore_errors=True)
-    except CannotRun as reason:
-        print(f"{args.case}: FAILED: cannot run here: {reason}")
-        return 1
-    except Failure as failure:
-        print(f"{args.case}: FAILED: {failure}")
-        return 1
-    print(f"{args.case}: passed")
-    return 0
+    if not os.environ.get(INSIDE):
+        return reported(args.case, lambda: in_own_namespace(args.wine))
+    return reported(args.case, lambda: inside(args.case, os.path.abspath(args.engine_sim), args.wine))
 
 
 if __name__ == "__main__":

@@ -16,7 +16,8 @@ folder) imports it and nothing else of the tests'. Each module has one job:
 """
 
 from .checks import CannotRun, Failure, expect, wait_for
-from .driver import NATIVE_AND_WINE, PANEL_WITH_ENGINE_SIM, Table, listed, only_on, print_logs, run_cases, runs_on
+from .driver import (NATIVE_AND_WINE, PANEL_WITH_ENGINE_SIM, Table, listed, only_on, print_logs, reported, run_cases,
+                     runs_on)
 from .engine_sim import FIXED, EngineSim, run_options, start_engine_sim, start_serving, stop_all
 from .keys import hold, steps_taken
 from .multicast import Announcer, announcement, inside_namespace, multicast_missing, rerun_in_namespace
