@@ -103,7 +103,9 @@ bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_
   // A bordered window gets its viewport from the size notification of its showing.
   if (borderless) ResizeViewport(width, height);
 
-  if (InitRendering() != 0) return FailCreation(kInitRenderingError);
+  if (const std::int32_t status = InitRendering(); status != 0) {
+    return FailCreation(status == kNoEngineSimAnnounced ? kNoEngineSimError : kInitRenderingError);
+  }
   return true;
 }
 

@@ -36,8 +36,10 @@ void RecreateWindowAt(const std::string& title, void (*change)() = nullptr);
 void RecreateWindowSized(std::int32_t width, std::int32_t height, const std::string& title);
 
 // Prepares drawing with the new context current: in network mode first the
-// server connection (3, and nothing else done, when none came about), then
-// the textures, then the fixed GL state. 0 on success.
+// server connection (3, and nothing else done, when none came about;
+// kNoEngineSimAnnounced when the search for engine-sim heard none, and the
+// failed creation's box then shows kNoEngineSimError), then the textures,
+// then the fixed GL state. 0 on success.
 std::int32_t InitRendering();
 
 // The message boxes: a failing creation step's (caption kCreationErrorCaption),

@@ -1,19 +1,50 @@
 #include "app/server_connection.h"
 
+#include <optional>
+#include <string>
+
 #include "app/panel_state.h"
 #include "app/panel_title.h"
 #include "app/settings.h"
 #include "data/data_mode.h"
 #include "data/net_query.h"
+#include "data/server_search.h"
 #include "win32_api.h"
 
 namespace panel {
 
+namespace {
+
+// The engine-sim the run's first search found.
+std::optional<HeardAnnouncement> FoundServer;
+
+// Listens for the announcement search asks for, up to kSearchWait. Nothing
+// when none came, or no socket could listen for one.
+std::optional<HeardAnnouncement> SearchNetwork(const ServerSearch& search) {
+  std::string error;
+  const std::unique_ptr<AnnouncementReceiver> receiver = AnnouncementReceiver::OnNetwork(error);
+  if (receiver == nullptr) return std::nullopt;
+  return FindServer(*receiver, search, AnnouncementReceiver::Clock::now() + kSearchWait);
+}
+
+}  // namespace
+
 std::int32_t ConnectServer() {
   NetExchange = std::make_unique<TNxDataExchange>();
   NetClient = std::make_unique<TNxTcpBlockClient>();
-  NetClient->SetPort(PanelSettings.ServerPort);
-  NetClient->SetAddress(PanelSettings.ServerAddress);
+  std::string address = PanelSettings.ServerAddress;
+  std::string port = PanelSettings.ServerPort;
+  if (const std::optional<ServerSearch> search = SearchFor(address, port)) {
+    if (!FoundServer) FoundServer = SearchNetwork(*search);
+    if (!FoundServer) {
+      SetWindowTextA(PanelWindow, NotConnectedTitle());
+      return kNoEngineSimAnnounced;
+    }
+    address = DottedAddress(FoundServer->ip);
+    if (search->portAnnounced) port = std::to_string(FoundServer->announcement.tcpPort);
+  }
+  NetClient->SetPort(port);
+  NetClient->SetAddress(address);
   NetClient->Connect();
   if (!NetClient->Connected()) {
     SetWindowTextA(PanelWindow, NotConnectedTitle());

@@ -19,6 +19,9 @@ if(WIN32)
   install(TARGETS engine-panel engine-sim RUNTIME DESTINATION .)
   install(DIRECTORY ${PANEL_ASSET_DIR}/ DESTINATION .)
   install(FILES ${packaging}/ZANTO.INI ${packaging}/README.txt DESTINATION .)
+  install(FILES "${packaging}/commands/Serve panels and tablets.cmd"
+                "${packaging}/commands/Serve X-Plane to panels and tablets.cmd"
+                "${packaging}/commands/Serve FlightGear to panels and tablets.cmd" DESTINATION .)
   install(FILES ${flightgear_protocol} DESTINATION .)
   if(PANEL_WEB_PAGE)
     install(DIRECTORY ${PANEL_WEB_DIR}/ DESTINATION web)

@@ -10,4 +10,8 @@ namespace engine_sim {
 // only delays the report lines.
 void KeepConsoleFlowing();
 
+// On Windows sets the console's output to UTF-8, so that the QR codes' half
+// blocks show as blocks. Nothing to do elsewhere: terminals take UTF-8.
+void UseUtf8Output();
+
 }  // namespace engine_sim

@@ -4,4 +4,6 @@ namespace engine_sim {
 
 void KeepConsoleFlowing() {}
 
+void UseUtf8Output() {}
+
 }  // namespace engine_sim

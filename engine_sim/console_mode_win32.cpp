@@ -13,4 +13,6 @@ void KeepConsoleFlowing() {
   SetConsoleMode(input, (mode | ENABLE_EXTENDED_FLAGS) & ~static_cast<DWORD>(ENABLE_QUICK_EDIT_MODE));
 }
 
+void UseUtf8Output() { SetConsoleOutputCP(CP_UTF8); }
+
 }  // namespace engine_sim

@@ -15,6 +15,7 @@
 #include "net/NxTcpIpcUdp_0.h"
 #include "engine_sim/common/program_folder.h"
 #include "engine_sim/console_mode.h"
+#include "engine_sim/lan_presence.h"
 #include "engine_sim/options.h"
 #include "engine_sim/serve/link_server.h"
 #include "engine_sim/serve/tcp_server.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   engine_sim::KeepConsoleFlowing();
+  engine_sim::UseUtf8Output();
   // Sources and the data server may both need sockets.
   panel::StartWinSock();
   std::string error;
@@ -69,17 +71,20 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const auto startServing = [&tcp, &web, &options] {
+  std::unique_ptr<engine_sim::Announcer> announcer;
+  const auto startServing = [&tcp, &web, &options, &announcer] {
     if (tcp) std::printf("tcp port: %u\n", static_cast<unsigned>(tcp->Port()));
     if (web) {
       // A loopback address is no use to a tablet: say what is.
       const bool loopback = options.web->listen.starts_with("127.");
       std::printf("web port: %u\nopen %s %s\n", static_cast<unsigned>(web->Port()), web->PageAddress().c_str(),
                   loopback ? "in a browser on this PC (--listen 0.0.0.0 for a tablet)" : "on a tablet");
+      if (!loopback) engine_sim::PrintTabletCodes(*web, options.web->listen);
     }
-    std::fflush(stdout);
     if (tcp) tcp->Start();
     if (web) web->Start();
+    announcer = engine_sim::AnnounceServers(options, tcp ? tcp->Port() : 0, web ? web->Port() : 0);
+    std::fflush(stdout);
   };
   if (!options.source.servesLink) return engine_sim::ServeUntilStopped(startServing);
   startServing();

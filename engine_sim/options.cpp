@@ -1,5 +1,6 @@
 #include "engine_sim/options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "data/announcement.h"
 #include "data/sim_offsets.h"
 #include "engine_sim/sources/flightgear/flightgear_source.h"
 
@@ -25,6 +27,7 @@ const char* const kUsageHead =
     "                  [--tcp PORT [--separator C] [--delay-ms MS]\n"
     "                  [--split-ms MS] [--close-after N]]\n"
     "                  [--web PORT] [--listen ADDRESS]\n"
+    "                  [--no-announce] [--name NAME]\n"
     "\n"
     "Stands in for the flight simulator: serves the engine panel's simulator link\n"
     "on this computer with two turboprops running a repeatable scenario (engine\n"
@@ -235,6 +238,24 @@ bool ParseWeb(const std::string& name, const std::string& value, Given& given, s
   return port.has_value();
 }
 
+bool ParseNoAnnounce(const std::string&, const std::string&, Given& given, std::string&) {
+  given.options.announce = false;
+  return true;
+}
+
+// The name goes into the announcement as it is: printable ASCII only.
+bool ParseName(const std::string& name, const std::string& value, Given& given, std::string& error) {
+  const bool printable = !value.empty() && value.size() <= panel::kMostNameBytes &&
+                         std::all_of(value.begin(), value.end(), [](char c) { return c > ' ' && c < 127; });
+  if (!printable) {
+    error = name + ": \"" + value + "\" is not 1 to " + std::to_string(panel::kMostNameBytes) +
+            " printable characters without blanks";
+    return false;
+  }
+  given.options.name = value;
+  return true;
+}
+
 bool ParseHelp(const std::string&, const std::string&, Given& given, std::string&) {
   given.options.help = true;
   return true;
@@ -333,6 +354,18 @@ constexpr OptionSpec kOptions[] = {
      "with the values live over a WebSocket; prints\n"
      "\"web port: N\" after \"tcp port: N\" and the address\n"
      "to open in the tablet's browser\n"},
+    {"--no-announce", nullptr, ParseNoAnnounce,
+     "announce nothing on the LAN. Without it, while\n"
+     "--tcp or --web listen beyond loopback, engine-sim\n"
+     "sends its ports and name once a second by UDP\n"
+     "multicast to 239.255.77.28:28777 on every network\n"
+     "interface that is up (TTL 1), so that panels find\n"
+     "it\n",
+     Needs::TcpOrWeb},
+    {"--name", "NAME", ParseName,
+     "the name it announces (default: this computer's\n"
+     "name), so that a panel can pick one of several\n",
+     Needs::TcpOrWeb},
     {"--help", nullptr, ParseHelp,
      "show this text\n"},
 };

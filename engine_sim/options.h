@@ -23,6 +23,8 @@ struct Options {
   panel::ReadForms readForms = panel::ReadForms::Both;  // read records the link server takes
   std::optional<TcpOptions> tcp;                 // serve network mode too
   std::optional<WebOptions> web;                 // serve the page for tablets too
+  bool announce = true;                          // on the LAN, while serving beyond loopback
+  std::string name;                              // the name announced; empty: this computer's
 };
 
 struct ParsedOptions {
@@ -32,7 +34,8 @@ struct ParsedOptions {
 
 // Parses the arguments after the program name. An unknown option, a missing
 // or bad value, a name --fixed does not know, a data-server option without
-// --tcp, --listen without --tcp or --web, a source that serves no link
+// --tcp, --listen, --no-announce or --name without --tcp or --web, a
+// --name that is empty or not printable ASCII, a source that serves no link
 // without --tcp or --web, --fixed with another
 // source than the model, or --records with a source that serves no link
 // gives an error text.

@@ -9,12 +9,13 @@ as_root() {
 }
 
 # iproute2 and procps for the tests: the network-namespace cases' ip and tc,
-# and the ps that reports what a program that hangs waits in.
+# and the ps that reports what a program that hangs waits in. engine-sim's QR
+# codes: libqrcodegencpp-dev, and zbar-tools to read them back in the tests.
 native_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libgl1-mesa-dev
   libgl1-mesa-dri libglu1-mesa-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libcairo2-dev
   libfreetype-dev fonts-dejavu-core xvfb xauth xdotool x11-utils xfonts-base imagemagick python3
   locales libx11-6 libxtst6 libx11-dev libxtst-dev openbox lintian emscripten libboost-dev
-  iproute2 procps)
+  iproute2 procps libqrcodegencpp-dev zbar-tools)
 # The web page's tests and the demo's screenshot of it: headless Chromium;
 # the page's tests also in Firefox and WebKitGTK's MiniBrowser, each through
 # its own automation (MiniBrowser through WebKitWebDriver).
@@ -25,7 +26,7 @@ windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w6
 # multiarch, and qemu to run its programs and tests here.
 arm64_packages=(crossbuild-essential-arm64 qemu-user-static libsdl2-dev:arm64 libsdl2-image-dev:arm64
   libgl-dev:arm64 libgl1-mesa-dri:arm64 libglu1-mesa-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
-  libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64)
+  libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64 libqrcodegencpp-dev:arm64)
 
 # Installs the Debian packages that are not installed yet.
 ensure_packages() {
@@ -86,6 +87,10 @@ configure_into() {
     esac
   done
   local cross=()
+  # The Windows build compiles the QR code library from Debian's source.
+  if [ "$toolchain" = mingw-w64-x86_64 ]; then
+    "$repo_root/scripts/fetch-qrcodegen-source" "$repo_root/$folder/qrcodegen-source"
+  fi
   [ -n "$toolchain" ] && cross=(-DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/$toolchain.cmake"
                                 -DPANEL_HOST_BUILD_DIR="$repo_root/$host")
   cmake -S "$repo_root" -B "$repo_root/$folder" -G Ninja -DCMAKE_BUILD_TYPE="$type" \

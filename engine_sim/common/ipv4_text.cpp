@@ -27,4 +27,9 @@ bool LooksLikeIpv4(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
 }
 
+std::string DottedIPv4(std::uint32_t ip) {
+  return std::to_string(ip >> 24) + "." + std::to_string(ip >> 16 & 0xFF) + "." + std::to_string(ip >> 8 & 0xFF) +
+         "." + std::to_string(ip & 0xFF);
+}
+
 }  // namespace engine_sim

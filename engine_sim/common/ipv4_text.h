@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace engine_sim {
@@ -16,5 +17,8 @@ std::optional<std::uint32_t> ParseDottedIpv4(std::string_view text);
 // True when text has only digits and dots: meant as an address, not a host
 // name, whether or not it is a good one.
 bool LooksLikeIpv4(std::string_view text);
+
+// ip (host byte order) as dotted text: 0xC0A8010A is "192.168.1.10".
+std::string DottedIPv4(std::uint32_t ip);
 
 }  // namespace engine_sim

@@ -44,6 +44,10 @@ class UdpSocket {
   std::uint16_t Port() const;
   // Sends one datagram; false when the system refuses it.
   bool Send(const UdpAddress& to, std::span<const std::byte> datagram);
+  // Sends one datagram to a multicast group out of the interface that holds
+  // interfaceIp (host byte order), with a time-to-live of 1: it stays on that
+  // interface's network. False when the system refuses it.
+  bool SendMulticast(std::uint32_t interfaceIp, const UdpAddress& group, std::span<const std::byte> datagram);
   // Joins the multicast group (host byte order) on every IPv4 interface that
   // is up and can multicast, so that a PC with VPN or virtual-machine
   // adapters still hears the group on the right one. The count joined; 0,

@@ -116,6 +116,15 @@ bool UdpSocket::Send(const UdpAddress& to, std::span<const std::byte> datagram) 
                 reinterpret_cast<const sockaddr*>(&address), sizeof address) == static_cast<ssize_t>(datagram.size());
 }
 
+bool UdpSocket::SendMulticast(std::uint32_t interfaceIp, const UdpAddress& group,
+                              std::span<const std::byte> datagram) {
+  const in_addr out{htonl(interfaceIp)};
+  const unsigned char ttl = 1;
+  return setsockopt(handle_->socket.Get(), IPPROTO_IP, IP_MULTICAST_IF, &out, sizeof out) == 0 &&
+         setsockopt(handle_->socket.Get(), IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) == 0 &&
+         Send(group, datagram);
+}
+
 std::optional<std::size_t> UdpSocket::Receive(std::span<std::byte> buffer, UdpAddress& from,
                                               std::chrono::milliseconds timeout) {
   pollfd entry{handle_->socket.Get(), POLLIN, 0};

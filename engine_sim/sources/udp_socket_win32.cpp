@@ -115,6 +115,21 @@ bool UdpSocket::Send(const UdpAddress& to, std::span<const std::byte> datagram) 
                 reinterpret_cast<const sockaddr*>(&address), sizeof address) == static_cast<int>(datagram.size());
 }
 
+bool UdpSocket::SendMulticast(std::uint32_t interfaceIp, const UdpAddress& group,
+                              std::span<const std::byte> datagram) {
+  const in_addr out = [interfaceIp] {
+    in_addr address{};
+    address.s_addr = htonl(interfaceIp);
+    return address;
+  }();
+  const DWORD ttl = 1;
+  return setsockopt(handle_->socket, IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&out),
+                    sizeof out) == 0 &&
+         setsockopt(handle_->socket, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&ttl),
+                    sizeof ttl) == 0 &&
+         Send(group, datagram);
+}
+
 std::optional<std::size_t> UdpSocket::Receive(std::span<std::byte> buffer, UdpAddress& from,
                                               std::chrono::milliseconds timeout) {
   fd_set readable;

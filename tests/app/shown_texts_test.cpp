@@ -24,6 +24,7 @@
 #include "app/settings.h"
 #include "data/reply_text.h"
 #include "engine_sim/options.h"
+#include "engine_sim/serve/announcer.h"
 #include "net/NxDataExchange_0.h"
 #include "net/NxTcpIpcUdp_0.h"
 #include "render/texture_assets.h"
@@ -87,6 +88,12 @@ std::vector<ShownText> ShownTexts() {
       {"no rendering context", "Cant't create a GL rendering context.", [] { return kCreateContextError; }},
       {"context not current", "Cant't activate the GL rendering context.", [] { return kActivateContextError; }},
       {"drawing not prepared", "initialization failed.", [] { return kInitRenderingError; }},
+      {"no engine-sim announced",
+       "initialization failed.\r\n\r\nNo engine-sim announced itself on this network within 5 s. Check that "
+       "engine-sim runs with --tcp and --listen (for example --listen 0.0.0.0: on this PC's loopback only it "
+       "announces nothing), that its PC has the name given after the * of ZANTOSERVER, and that this PC's firewall "
+       "lets UDP port 28777 in.",
+       [] { return kNoEngineSimError; }},
       {"release caption", " Shutdown Error", [] { return kReleaseErrorCaption; }},
       {"contexts not released", "Release of DC and RC failed.", [] { return kReleaseContextsError; }},
       {"rendering context not deleted", "Release of Rendering Context failed.", [] { return kDeleteContextError; }},
@@ -202,6 +209,12 @@ std::vector<ShownText> ShownTexts() {
        OptionError({"--source", "link", "--tcp", "0", "--records", "32"})},
       {"fixed with another source", "--source xplane takes no --fixed values",
        OptionError({"--source", "xplane", "--fixed", "ITT1=1"})},
+      {"announce without server", "--no-announce needs --tcp or --web", OptionError({"--no-announce"})},
+      {"bad name", "--name: \"SIM PC\" is not 1 to 63 printable characters without blanks",
+       OptionError({"--tcp", "0", "--name", "SIM PC"})},
+
+      // engine-sim's lines while it serves.
+      {"announcing", "announcing on 239.255.77.28:28777 as SIMPC", [] { return engine_sim::AnnouncingLine("SIMPC"); }},
   };
 }
 

@@ -24,7 +24,7 @@ import tempfile
 import threading
 import time
 
-from harness import CannotRun, Failure, Table, expect, listed, only_on
+from harness import CannotRun, Failure, Table, expect, listed, only_on, reported
 
 TORQUE1 = 8232
 REQUEST = b"%d,8,2\0" % TORQUE1
@@ -666,16 +666,7 @@ def main():
     if args.case in HELPERS:
         HELPERS[args.case]()
         return 0
-    try:
-        CASES[args.case](os.path.abspath(args.engine_sim), args.wine)
-    except CannotRun as reason:
-        print(f"{args.case}: FAILED: cannot run here: {reason}")
-        return 1
-    except Failure as failure:
-        print(f"{args.case}: FAILED: {failure}")
-        return 1
-    print(f"{args.case}: passed")
-    return 0
+    return reported(args.case, lambda: CASES[args.case](os.path.abspath(args.engine_sim), args.wine))
 
 
 if __name__ == "__main__":

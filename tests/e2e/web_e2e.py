@@ -166,10 +166,11 @@ def case_help_names_folder(panel_program, sim_program, folder, wine, assets, sho
 
 
 def case_listen_all(panel_program, sim_program, folder, wine, assets, shots):
-    """--listen 0.0.0.0: the address to type is one a tablet can reach, and the page answers."""
+    """--listen 0.0.0.0: the address to type is one a tablet can reach, and the page answers.
+    --no-announce: outside a namespace of the test's own nothing may go out."""
     program = install(folder, wine, sim_program)
     sim = EngineSim(program, folder, wine, f"engine-panel-web-{os.getpid()}",
-                    ["--web", "0", "--listen", "0.0.0.0", "--tcp", "0"])
+                    ["--web", "0", "--listen", "0.0.0.0", "--tcp", "0", "--no-announce"])
     try:
         tcp = int(reported(sim, "tcp port"))
         port = int(reported(sim, "web port"))

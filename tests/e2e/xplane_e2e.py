@@ -21,8 +21,8 @@ import sys
 import time
 
 import harness as e2e
-from harness import (EngineSim, Failure, Table, client_pixels, expect, listed, only_on, run_cases, start_engine_sim,
-                     start_lan_panel, steady_pixels, wait_for)
+from harness import (EngineSim, Failure, Table, client_pixels, expect, listed, multicast_missing, only_on, run_cases,
+                     start_engine_sim, start_lan_panel, steady_pixels, wait_for)
 
 INDICATORS = "sim/cockpit2/engine/indicators/"
 # What the stand-in serves: torque in N m, propeller speed in rpm, ITT in
@@ -279,29 +279,10 @@ def case_multicast_beacon(panel_program, sim_program, stand_in_program, folder, 
     expect(inner.returncode == 0, "the case inside the namespace passes", 0, inner.returncode)
 
 
-def multicast_missing():
-    """Why a datagram sent to X-Plane's group does not come back on the
-    loopback here (some kernels and sandboxes give a namespace no multicast);
-    nothing when it does."""
-    group = "239.255.1.1"
-    try:
-        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as listener, \
-                socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
-            listener.bind(("", 0))
-            listener.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
-                                socket.inet_aton(group) + socket.inet_aton("127.0.0.1"))
-            listener.settimeout(2)
-            sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton("127.0.0.1"))
-            sender.sendto(b"probe", (group, listener.getsockname()[1]))
-            return None if listener.recv(16) == b"probe" else "another datagram came back"
-    except OSError as error:
-        return str(error)
-
-
 def in_namespace(sim_program, stand_in_program, folder, host):
     """case_multicast_beacon's part inside the namespace."""
     wine = host == "wine"
-    missing = multicast_missing()
+    missing = multicast_missing("239.255.1.1")
     if missing is not None:
         print(f"FAILED: cannot run here: a datagram to 239.255.1.1 does not come back on this namespace's "
               f"loopback ({missing})")

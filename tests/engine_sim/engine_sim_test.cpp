@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "data/announcement.h"
 #include "data/sim_offsets.h"
 #include "engine_sim/options.h"
 #include "engine_sim/serve/sim_values.h"
@@ -34,7 +35,7 @@ TEST(EngineSimOptions, GoodArguments) {
 TEST(EngineSimOptions, BadArgumentsSayWhat) {
   const struct {
     std::vector<std::string> args;
-    const char* error;
+    std::string error;
   } cases[] = {
       {{"--speed"}, "--speed needs a value"},
       {{"--speed", "0"}, "--speed: \"0\" is not a number above 0"},
@@ -60,10 +61,32 @@ TEST(EngineSimOptions, BadArgumentsSayWhat) {
       {{"--source", "xplane=host:65536"}, "--source xplane: \"65536\" is not a port number (1 to 65535)"},
       {{"--source", "xplane=host:"}, "--source xplane: \"\" is not a port number (1 to 65535)"},
       {{"--source", "xplane=:49000"}, "--source xplane: \":49000\" names no host"},
+      {{"--no-announce"}, "--no-announce needs --tcp or --web"},
+      {{"--name", "SIMPC"}, "--name needs --tcp or --web"},
+      {{"--tcp", "0", "--name", ""}, "--name: \"\" is not 1 to 63 printable characters without blanks"},
+      {{"--tcp", "0", "--name", "SIM PC"}, "--name: \"SIM PC\" is not 1 to 63 printable characters without blanks"},
+      {{"--tcp", "0", "--name", "Pr\xC3\xBC" "fstand"},
+       "--name: \"Pr\xC3\xBC" "fstand\" is not 1 to 63 printable characters without blanks"},
+      {{"--tcp", "0", "--name", std::string(64, 'N')},
+       "--name: \"" + std::string(64, 'N') + "\" is not 1 to 63 printable characters without blanks"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.front();
   }
+}
+
+TEST(EngineSimOptions, AnnouncesUnlessTurnedOffUnderTheNameGiven) {
+  const ParsedOptions plain = ParseOptions({"--tcp", "0", "--listen", "0.0.0.0"});
+  EXPECT_TRUE(plain.options.announce);
+  EXPECT_EQ(plain.options.name, "") << "no name given: the computer's";
+  const ParsedOptions off = ParseOptions({"--web", "0", "--no-announce", "--name", std::string(63, 'N')});
+  ASSERT_TRUE(off.error.empty()) << off.error;
+  EXPECT_FALSE(off.options.announce);
+  EXPECT_EQ(off.options.name, std::string(63, 'N'));
+  // --help names the group and port a firewall must let through.
+  EXPECT_NE(UsageText().find(std::string(panel::kAnnouncementGroupText) + ":" +
+                             std::to_string(panel::kAnnouncementPort)),
+            std::string::npos);
 }
 
 TEST(EngineSimOptions, TheModelIsTheScenarioOrTheFixedValues) {

@@ -93,15 +93,46 @@ def case_zip(package, scratch, arch, emulator):
     top = os.path.join(folder, top)
     for name in ("engine-panel.exe", "engine-sim.exe", "plane2.ico", "ZANTO.INI", "README.txt", "Torque.txr",
                  "LICENSE.txt",
-                 "engine-panel.xml"):
+                 "engine-panel.xml") + COMMAND_FILES:
         expect(os.path.isfile(os.path.join(top, name)), f"{name} in the zip's folder")
+    for name in COMMAND_FILES:
+        check_command_file(top, name)
     expect_web_folder(os.path.join(top, "web"))
     expect_texts(os.path.join(top, "LICENSE.txt"), ["MIT License", "The engine-panel authors", "GCC Runtime Library",
-                                                    "mingw-w64", "winpthreads", "stb_image", "Bitstream"])
+                                                    "mingw-w64", "winpthreads", "stb_image", "Bitstream",
+                                                    "Project Nayuki"])
     # Started from its folder, the panel takes everything from there.
     run = lambda: start_and_end(os.path.join(top, "engine-panel.exe"), top, True)  # noqa: E731
     run()
     check_settings_kept(os.path.join(top, "ZANTO.INI"), run)
+
+
+# The Windows zip's command files: engine-sim as the server of each
+# simulator with a double-click.
+COMMAND_FILES = ("Serve panels and tablets.cmd", "Serve X-Plane to panels and tablets.cmd",
+                 "Serve FlightGear to panels and tablets.cmd")
+
+
+def check_command_file(top, name):
+    """A command file in Windows' line ends that starts the engine-sim beside
+    it with options it takes, then keeps its window open. The options are
+    tried with --help added (run as they are, it would listen on every
+    interface and announce itself there)."""
+    with open(os.path.join(top, name), "rb") as f:
+        text = f.read().decode("ascii")
+    lines = text.split("\r\n")
+    expect(lines[-1] == "" and all("\n" not in line for line in lines), f"{name}: every line ends in CR LF")
+    started = [line for line in lines if line.startswith('"%~dp0engine-sim.exe" ')]
+    expect(len(started) == 1, f"{name}: one start of the engine-sim beside it", 1, lines)
+    expect(lines[-2] == "pause", f"{name}: its window kept open when engine-sim ends", "pause", lines[-2])
+    options = started[0].split()[1:]
+    expect(options[-2:] == ["--listen", "0.0.0.0"], f"{name}: serves other PCs", "--listen 0.0.0.0", options)
+    env = dict(os.environ, WINEDEBUG="-all")
+    env.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
+    tried = subprocess.run(["wine", os.path.join(top, "engine-sim.exe")] + options + ["--help"], capture_output=True,
+                           text=True, timeout=120, env=env)
+    expect(tried.returncode == 0 and tried.stdout.startswith("Usage: engine-sim"),
+           f"{name}: engine-sim takes {' '.join(options)}", 0, (tried.returncode, tried.stderr))
 
 
 def expect_texts(path, texts):
@@ -116,7 +147,7 @@ def expect_documents(root):
     """The licence with the notices, the changelog and the manual pages."""
     doc = os.path.join(root, "share", "doc", "engine-panel")
     expect_texts(os.path.join(doc, "copyright"), ["The engine-panel authors", "License: Expat", "stb_image",
-                                                  "Bitstream", "SDL2"])
+                                                  "Bitstream", "SDL2", "Project Nayuki"])
     for path in (os.path.join(doc, "changelog.gz"), os.path.join(root, "share", "man", "man1", "engine-panel.1.gz"),
                  os.path.join(root, "share", "man", "man1", "engine-sim.1.gz")):
         with gzip.open(path, "rt", encoding="utf-8") as f:

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "data/link_block.h"
+#include "engine_sim/common/ipv4_text.h"
 
 namespace engine_sim {
 
@@ -49,11 +50,6 @@ std::optional<XPlaneBeacon> ParseXPlaneBeacon(std::span<const std::byte> datagra
   const std::size_t after = kNameStart + nameLength + 1;  // past the zero byte
   if (beacon.minorVersion >= 2 && after + 2 <= datagram.size()) beacon.furtherPort = GetU16(at + after);
   return beacon;
-}
-
-std::string DottedIPv4(std::uint32_t ip) {
-  return std::to_string(ip >> 24) + "." + std::to_string(ip >> 16 & 0xFF) + "." + std::to_string(ip >> 8 & 0xFF) +
-         "." + std::to_string(ip & 0xFF);
 }
 
 std::string DescribeXPlane(const XPlaneBeacon& beacon, std::uint32_t ip) {

@@ -49,7 +49,4 @@ std::optional<XPlaneBeacon> ParseXPlaneBeacon(std::span<const std::byte> datagra
 // not printable ASCII show as '?'.
 std::string DescribeXPlane(const XPlaneBeacon& beacon, std::uint32_t ip);
 
-// ip (host byte order) as dotted text.
-std::string DottedIPv4(std::uint32_t ip);
-
 }  // namespace engine_sim

@@ -1,5 +1,5 @@
 // The handle calls whose WinSock form differs from the system's: closing,
-// and accepting and address queries with an int length.
+// and accepting, receiving a datagram and address queries with an int length.
 #include <unistd.h>
 
 #include "win32/winsock.h"
@@ -31,4 +31,13 @@ int getsockname(SOCKET s, sockaddr* name, int* namelen) {
 SOCKET accept(SOCKET s, sockaddr* addr, int* addrlen) {
   const int fd = WithIntLength(::accept, s, addr, addrlen);
   return fd < 0 ? INVALID_SOCKET : static_cast<SOCKET>(fd);
+}
+
+int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* fromlen) {
+  socklen_t systemLength = fromlen != nullptr ? static_cast<socklen_t>(*fromlen) : 0;
+  const ssize_t got = ::recvfrom(static_cast<int>(s), static_cast<void*>(buf), static_cast<size_t>(len), flags, from,
+                                 fromlen != nullptr ? &systemLength : nullptr);
+  if (got < 0) return SOCKET_ERROR;
+  if (fromlen != nullptr) *fromlen = static_cast<int>(systemLength);
+  return static_cast<int>(got);
 }

@@ -16,6 +16,7 @@
 #include <winsock2.h>
 #include <mstcpip.h>
 #include <ws2tcpip.h>
+#include <iphlpapi.h>
 #include <windows.h>
 #include <GL/gl.h>
 #include <GL/glu.h>

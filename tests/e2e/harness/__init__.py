@@ -10,14 +10,17 @@ folder) imports it and nothing else of the tests'. Each module has one job:
     window_manager  a real manager, and the frames it gives windows
     placement       the panel under a manager: where its frame stands
     engine_sim      engine-sim serving the link or a data server
+    multicast       a namespace with multicast on its loopback, and an announcer
     driver          the drivers' command line: --list for CMake, one case
     browsers        the page's browsers (chromium, marionette, webkit)
 """
 
 from .checks import CannotRun, Failure, expect, wait_for
-from .driver import NATIVE_AND_WINE, PANEL_WITH_ENGINE_SIM, Table, listed, only_on, print_logs, run_cases, runs_on
+from .driver import (NATIVE_AND_WINE, PANEL_WITH_ENGINE_SIM, Table, listed, only_on, print_logs, reported, run_cases,
+                     runs_on)
 from .engine_sim import FIXED, EngineSim, run_options, start_engine_sim, start_serving, stop_all
 from .keys import hold, steps_taken
+from .multicast import Announcer, announcement, inside_namespace, multicast_missing, rerun_in_namespace
 from .panel import (ERROR_CAPTION, LAN_TITLE, TITLE, Panel, close_box, end_with_escape, end_without_box,
                     expect_error_report, exit_code_after_last_box,
                     focused_lan_panel, focused_panel, host_picture, panel_picture, settled_settings,

@@ -17,7 +17,7 @@ import sys
 import tempfile
 from typing import NamedTuple
 
-from .checks import Failure
+from .checks import CannotRun, Failure
 from .panel import wait_for_wineserver
 
 HOSTS = ("native", "wine", "qemu")
@@ -61,6 +61,21 @@ def listed(tables, argv):
             if host in table.hosts and runs_on(case, host):
                 print(" ".join([table.group + name, *table.args, name]))
     return True
+
+
+def reported(name, case):
+    """Runs case() and prints how it ended; the driver's exit status: 0
+    passed, 1 failed or could not run here (the reason printed)."""
+    try:
+        case()
+    except CannotRun as reason:
+        print(f"{name}: FAILED: cannot run here: {reason}")
+        return 1
+    except Failure as failure:
+        print(f"{name}: FAILED: {failure}")
+        return 1
+    print(f"{name}: passed")
+    return 0
 
 
 # The arguments of run_cases's drivers before the case.

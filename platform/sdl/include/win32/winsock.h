@@ -3,7 +3,7 @@
 //
 // The structures (sockaddr_in, in_addr, hostent, servent, timeval, fd_set)
 // and the calls whose Win32 form matches the system's (socket, connect, bind,
-// listen, send, recv, select, shutdown, setsockopt, getservbyname, inet_addr,
+// listen, send, sendto, recv, select, shutdown, setsockopt, getservbyname, inet_addr,
 // inet_ntoa, htons, ntohs) are the system's own. A SOCKET is pointer-sized and
 // unsigned as on 64-bit Windows; INVALID_SOCKET has all bits set (the system's
 // -1 converts to it).
@@ -115,6 +115,9 @@ int ioctlsocket(SOCKET s, long cmd, u_long* argp);
 int getpeername(SOCKET s, sockaddr* name, int* namelen);
 int getsockname(SOCKET s, sockaddr* name, int* namelen);
 SOCKET accept(SOCKET s, sockaddr* addr, int* addrlen);
+// One datagram into buf (len bytes), its sender in from: the bytes taken, or
+// SOCKET_ERROR.
+int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* fromlen);
 
 // The system's gethostbyname, with its miss left for WSAGetLastError.
 hostent* WinSockGetHostByName(const char* name);

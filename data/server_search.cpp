@@ -1,0 +1,40 @@
+#include "data/server_search.h"
+
+#include <algorithm>
+
+namespace panel {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+}  // namespace
+
+std::optional<ServerSearch> SearchFor(const std::string& server, const std::string& port) {
+  if (server.empty() || server.front() != kSearchMark) return std::nullopt;
+  return ServerSearch{server.substr(1), port == std::string(1, kSearchMark)};
+}
+
+bool Answers(const ServerSearch& search, const Announcement& announcement) {
+  return (search.name.empty() || SameName(search.name, announcement.name)) &&
+         (!search.portAnnounced || announcement.tcpPort != 0);
+}
+
+std::optional<HeardAnnouncement> FindServer(AnnouncementReceiver& receiver, const ServerSearch& search,
+                                            AnnouncementReceiver::Clock::time_point deadline) {
+  while (std::optional<HeardAnnouncement> heard = receiver.Next(deadline)) {
+    if (Answers(search, heard->announcement)) return heard;
+  }
+  return std::nullopt;
+}
+
+std::string DottedAddress(std::uint32_t ip) {
+  return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." + std::to_string((ip >> 8) & 0xFF) +
+         "." + std::to_string(ip & 0xFF);
+}
+
+}  // namespace panel

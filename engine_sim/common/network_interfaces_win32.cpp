@@ -1,0 +1,56 @@
+// The interfaces from GetAdaptersAddresses, the name from WinSock's
+// gethostname.
+#include <vector>
+
+#include "engine_sim/common/network_interfaces.h"
+#include "win32_api.h"
+
+namespace engine_sim {
+
+namespace {
+
+std::string Utf8(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return "";
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+  out.pop_back();  // the terminating zero
+  return out;
+}
+
+}  // namespace
+
+std::vector<NetworkInterface> UpInterfaces() {
+  constexpr ULONG kSkipped = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+  // The size it asks for may grow between two calls: a few tries.
+  ULONG size = 16384;
+  std::vector<unsigned char> buffer;
+  ULONG result = ERROR_BUFFER_OVERFLOW;
+  for (int tries = 0; tries < 4 && result == ERROR_BUFFER_OVERFLOW; ++tries) {
+    buffer.resize(size);
+    result = GetAdaptersAddresses(AF_INET, kSkipped, nullptr,
+                                  reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+  }
+  std::vector<NetworkInterface> up;
+  if (result != NO_ERROR) return up;
+  for (const auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter != nullptr;
+       adapter = adapter->Next) {
+    if (adapter->OperStatus != IfOperStatusUp) continue;
+    for (const IP_ADAPTER_UNICAST_ADDRESS* address = adapter->FirstUnicastAddress; address != nullptr;
+         address = address->Next) {
+      if (address->Address.lpSockaddr == nullptr || address->Address.lpSockaddr->sa_family != AF_INET) continue;
+      up.push_back({Utf8(adapter->FriendlyName),
+                    ntohl(reinterpret_cast<const sockaddr_in*>(address->Address.lpSockaddr)->sin_addr.s_addr),
+                    adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK, (adapter->Flags & IP_ADAPTER_NO_MULTICAST) == 0});
+    }
+  }
+  return up;
+}
+
+std::string ComputerName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
+
+}  // namespace engine_sim

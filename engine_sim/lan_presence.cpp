@@ -1,0 +1,36 @@
+#include "engine_sim/lan_presence.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine_sim/common/network_interfaces.h"
+#include "engine_sim/serve/qr_text.h"
+#include "engine_sim/serve/tablet_addresses.h"
+
+namespace engine_sim {
+
+void PrintTabletCodes(const WebServer& web, const std::string& listen) {
+  for (const TabletAddress& address : TabletAddresses(listen, web.Port(), UpInterfaces(), web.PageAddress())) {
+    const std::string label = address.interfaceName.empty() ? address.page
+                                                            : address.interfaceName + ": " + address.page;
+    std::printf("%s\n%s", label.c_str(), QrCodeText(address.page).c_str());
+  }
+}
+
+std::unique_ptr<Announcer> AnnounceServers(const Options& options, std::uint16_t tcpPort, std::uint16_t webPort) {
+  if (!options.announce || (!options.tcp && !options.web)) return nullptr;
+  // --tcp and --web listen on the same address.
+  const std::string& listen = options.tcp ? options.tcp->listen : options.web->listen;
+  if (listen.starts_with("127.")) return nullptr;
+  std::string error;
+  std::unique_ptr<Announcer> announcer = Announcer::Start(
+      {tcpPort, webPort, options.name.empty() ? ComputerName() : options.name, ENGINE_SIM_VERSION}, error);
+  if (!announcer) {
+    std::fprintf(stderr, "engine-sim: announces nothing: %s\n", error.c_str());
+    return nullptr;
+  }
+  std::printf("%s\n", AnnouncingLine(announcer->Name()).c_str());
+  return announcer;
+}
+
+}  // namespace engine_sim
