@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine_sim/common/network_interfaces.h"
+#include "engine_sim/console_mode.h"
 #include "engine_sim/serve/qr_text.h"
 #include "engine_sim/serve/tablet_addresses.h"
 
@@ -13,7 +14,7 @@ void PrintTabletCodes(const WebServer& web, const std::string& listen) {
   for (const TabletAddress& address : TabletAddresses(listen, web.Port(), UpInterfaces(), web.PageAddress())) {
     const std::string label = address.interfaceName.empty() ? address.page
                                                             : address.interfaceName + ": " + address.page;
-    std::printf("%s\n%s", label.c_str(), QrCodeText(address.page).c_str());
+    PrintUtf8(label + "\n" + QrCodeText(address.page));
   }
 }
 
