@@ -27,7 +27,7 @@ std::unique_ptr<Announcer> AnnounceServers(const Options& options, std::uint16_t
   std::unique_ptr<Announcer> announcer = Announcer::Start(
       {tcpPort, webPort, options.name.empty() ? ComputerName() : options.name, ENGINE_SIM_VERSION}, error);
   if (!announcer) {
-    std::fprintf(stderr, "engine-sim: announces nothing: %s\n", error.c_str());
+    std::fprintf(stderr, "%s%s\n", kNotAnnouncing, error.c_str());
     return nullptr;
   }
   std::printf("%s\n", AnnouncingLine(announcer->Name()).c_str());

@@ -20,6 +20,10 @@ inline constexpr std::chrono::seconds kAnnouncementInterval{1};
 // "announcing on 239.255.77.28:28777 as NAME".
 std::string AnnouncingLine(const std::string& name);
 
+// The start of the line on standard error when no announcement can be sent,
+// before the reason.
+inline constexpr char kNotAnnouncing[] = "engine-sim: announces nothing: ";
+
 class Announcer {
  public:
   // Starts announcing what; nothing, with the reason in error, when no UDP
