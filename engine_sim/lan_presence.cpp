@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine_sim/common/ipv4_text.h"
 #include "engine_sim/common/network_interfaces.h"
 #include "engine_sim/console_mode.h"
 #include "engine_sim/serve/qr_text.h"
@@ -24,8 +25,10 @@ std::unique_ptr<Announcer> AnnounceServers(const Options& options, std::uint16_t
   const std::string& listen = options.tcp ? options.tcp->listen : options.web->listen;
   if (listen.starts_with("127.")) return nullptr;
   std::string error;
-  std::unique_ptr<Announcer> announcer = Announcer::Start(
-      {tcpPort, webPort, options.name.empty() ? ComputerName() : options.name, ENGINE_SIM_VERSION}, error);
+  // The servers listen already: the address is a good one.
+  std::unique_ptr<Announcer> announcer =
+      Announcer::Start({tcpPort, webPort, options.name.empty() ? ComputerName() : options.name, ENGINE_SIM_VERSION},
+                       ParseDottedIpv4(listen).value_or(0), error);
   if (!announcer) {
     std::fprintf(stderr, "%s%s\n", kNotAnnouncing, error.c_str());
     return nullptr;
