@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "engine_sim/common/ipv4_text.h"
 #include "engine_sim/common/network_interfaces.h"
+#include "engine_sim/console_mode.h"
 #include "engine_sim/serve/qr_text.h"
 #include "engine_sim/serve/tablet_addresses.h"
 
@@ -13,7 +15,7 @@ void PrintTabletCodes(const WebServer& web, const std::string& listen) {
   for (const TabletAddress& address : TabletAddresses(listen, web.Port(), UpInterfaces(), web.PageAddress())) {
     const std::string label = address.interfaceName.empty() ? address.page
                                                             : address.interfaceName + ": " + address.page;
-    std::printf("%s\n%s", label.c_str(), QrCodeText(address.page).c_str());
+    PrintUtf8(label + "\n" + QrCodeText(address.page));
   }
 }
 
@@ -23,10 +25,12 @@ std::unique_ptr<Announcer> AnnounceServers(const Options& options, std::uint16_t
   const std::string& listen = options.tcp ? options.tcp->listen : options.web->listen;
   if (listen.starts_with("127.")) return nullptr;
   std::string error;
-  std::unique_ptr<Announcer> announcer = Announcer::Start(
-      {tcpPort, webPort, options.name.empty() ? ComputerName() : options.name, ENGINE_SIM_VERSION}, error);
+  // The servers listen already: the address is a good one.
+  std::unique_ptr<Announcer> announcer =
+      Announcer::Start({tcpPort, webPort, options.name.empty() ? ComputerName() : options.name, ENGINE_SIM_VERSION},
+                       ParseDottedIpv4(listen).value_or(0), error);
   if (!announcer) {
-    std::fprintf(stderr, "engine-sim: announces nothing: %s\n", error.c_str());
+    std::fprintf(stderr, "%s%s\n", kNotAnnouncing, error.c_str());
     return nullptr;
   }
   std::printf("%s\n", AnnouncingLine(announcer->Name()).c_str());

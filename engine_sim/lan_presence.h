@@ -18,7 +18,8 @@ namespace engine_sim {
 void PrintTabletCodes(const WebServer& web, const std::string& listen);
 
 // Starts the announcement of the servers' ports (0: that server is not
-// running) and prints AnnouncingLine, unless options turn it off, serve
+// running), out of the interfaces they can be reached on, and prints
+// AnnouncingLine, unless options turn it off, serve
 // neither --tcp nor --web, or listen on loopback only; nothing then. A socket refused gives a
 // line on standard error, and the servers serve on without it.
 std::unique_ptr<Announcer> AnnounceServers(const Options& options, std::uint16_t tcpPort, std::uint16_t webPort);

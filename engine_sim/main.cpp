@@ -44,7 +44,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   engine_sim::KeepConsoleFlowing();
-  engine_sim::UseUtf8Output();
   // Sources and the data server may both need sockets.
   panel::StartWinSock();
   std::string error;

@@ -359,8 +359,9 @@ constexpr OptionSpec kOptions[] = {
      "--tcp or --web listen beyond loopback, engine-sim\n"
      "sends its ports and name once a second by UDP\n"
      "multicast to 239.255.77.28:28777 on every network\n"
-     "interface that is up (TTL 1), so that panels find\n"
-     "it\n",
+     "interface that is up (TTL 1; with an address of\n"
+     "this PC's to --listen, on that one's interface),\n"
+     "so that panels find it\n",
      Needs::TcpOrWeb},
     {"--name", "NAME", ParseName,
      "the name it announces (default: this computer's\n"

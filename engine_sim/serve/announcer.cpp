@@ -17,15 +17,18 @@ struct Announcer::State {
   std::unique_ptr<UdpSocket> socket;
   std::vector<std::uint8_t> datagram;
   std::string name;  // as the datagram carries it
+  std::uint32_t listenIp = 0;  // kAnyIp: out of every interface
   std::mutex mutex;  // only for the wait between two rounds
   std::condition_variable_any wake;
   std::jthread thread;  // last: stopped and joined before the rest goes
 
-  // One datagram out of each interface that can multicast.
+  // One datagram out of each interface that can multicast and reach the servers.
   void SendRound() {
     const std::span<const std::byte> bytes = std::as_bytes(std::span(datagram));
     for (const NetworkInterface& entry : UpInterfaces()) {
-      if (entry.multicast) socket->SendMulticast(entry.ip, {panel::kAnnouncementGroup, panel::kAnnouncementPort}, bytes);
+      if (entry.multicast && (listenIp == kAnyIp || entry.ip == listenIp)) {
+        socket->SendMulticast(entry.ip, {panel::kAnnouncementGroup, panel::kAnnouncementPort}, bytes);
+      }
     }
   }
 
@@ -49,8 +52,10 @@ std::string AnnouncingLine(const std::string& name) {
          std::to_string(panel::kAnnouncementPort) + " as " + name;
 }
 
-std::unique_ptr<Announcer> Announcer::Start(const panel::Announcement& what, std::string& error) {
+std::unique_ptr<Announcer> Announcer::Start(const panel::Announcement& what, std::uint32_t listenIp,
+                                            std::string& error) {
   auto state = std::make_unique<State>();
+  state->listenIp = listenIp;
   state->socket = UdpSocket::Open(kAnyIp, 0, error);
   if (!state->socket) return nullptr;
   state->datagram = panel::EncodeAnnouncement(what);

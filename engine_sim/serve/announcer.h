@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,11 +21,19 @@ inline constexpr std::chrono::seconds kAnnouncementInterval{1};
 // "announcing on 239.255.77.28:28777 as NAME".
 std::string AnnouncingLine(const std::string& name);
 
+// The start of the line on standard error when no announcement can be sent,
+// before the reason.
+inline constexpr char kNotAnnouncing[] = "engine-sim: announces nothing: ";
+
 class Announcer {
  public:
-  // Starts announcing what; nothing, with the reason in error, when no UDP
-  // socket can be had. WinSock must have been started.
-  static std::unique_ptr<Announcer> Start(const panel::Announcement& what, std::string& error);
+  // Starts announcing what for servers listening on listenIp (host byte
+  // order; 0: every interface): out of every interface, or out of the one
+  // that holds listenIp alone, as elsewhere the servers cannot be reached.
+  // Nothing, with the reason in error, when no UDP socket can be had.
+  // WinSock must have been started.
+  static std::unique_ptr<Announcer> Start(const panel::Announcement& what, std::uint32_t listenIp,
+                                          std::string& error);
   // Stops announcing.
   ~Announcer();
   Announcer(const Announcer&) = delete;

@@ -215,6 +215,7 @@ std::vector<ShownText> ShownTexts() {
 
       // engine-sim's lines while it serves.
       {"announcing", "announcing on 239.255.77.28:28777 as SIMPC", [] { return engine_sim::AnnouncingLine("SIMPC"); }},
+      {"not announcing", "engine-sim: announces nothing: ", [] { return engine_sim::kNotAnnouncing; }},
   };
 }
 

@@ -115,10 +115,15 @@ def heard(program, folder, wine, args, seconds):
 def announces(program, folder, wine):
     """With --tcp 0 --listen 0.0.0.0 a datagram a second with its port, no
     web port, the name given and its version, TTL 1, from this machine; with
-    --web too both ports, and without --name the computer's name."""
-    runs = [(["--tcp", "0", "--listen", "0.0.0.0", "--name", "E2E-SIM"], "E2E-SIM", False),
-            (["--tcp", "0", "--web", "0", "--listen", "0.0.0.0"], socket.gethostname(), True)]
-    for args, name, web in runs:
+    --web too both ports, and without --name the computer's name. Listening
+    on one address of its own, it announces out of that one's interface
+    alone: a second address on the loopback, where the others go out too."""
+    runs = [([], ["--tcp", "0", "--listen", "0.0.0.0", "--name", "E2E-SIM"], "E2E-SIM", False, "127.0.0.1"),
+            ([], ["--tcp", "0", "--web", "0", "--listen", "0.0.0.0"], socket.gethostname(), True, "127.0.0.1"),
+            (["ip addr add 10.200.0.1/24 dev lo"], ["--tcp", "0", "--listen", "10.200.0.1", "--name", "E2E-SIM"],
+             "E2E-SIM", False, "10.200.0.1")]
+    for before, args, name, web, from_address in runs:
+        run(before)
         got, output, sim = heard(program, folder, wine, args, 3.5)
         tcp_port = printed_port(sim, "tcp port")
         web_port = printed_port(sim, "web port") if web else 0
@@ -130,7 +135,7 @@ def announces(program, folder, wine):
                    {"tcp": tcp_port, "web": web_port, "version": VERSION}, fields)
             expect(fields["name"].lower() == name.lower(), "the name announced", name, fields["name"])
             expect(ttl == 1, "the datagram's time-to-live", 1, ttl)
-            expect(sender == "127.0.0.1", "the sender", "127.0.0.1", sender)
+            expect(sender == from_address, "the sender", from_address, sender)
         timed = [datagram[3] for datagram in got if datagram[3] is not None]
         gaps = [later - earlier for earlier, later in zip(timed, timed[1:])]
         expect(gaps and all(0.7 < gap < 1.5 for gap in gaps), "a datagram a second", "gaps of about 1 s", gaps)
