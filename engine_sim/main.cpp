@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
     }
   }
   const auto startServing = [&tcp, &web, &options] {
+    // Serving first: a console paused or a pipe nobody reads holds only the lines below.
+    if (tcp) tcp->Start();
+    if (web) web->Start();
     if (tcp) std::printf("tcp port: %u\n", static_cast<unsigned>(tcp->Port()));
     if (web) {
       // A loopback address is no use to a tablet: say what is.
@@ -78,8 +81,6 @@ int main(int argc, char** argv) {
                   loopback ? "in a browser on this PC (--listen 0.0.0.0 for a tablet)" : "on a tablet");
     }
     std::fflush(stdout);
-    if (tcp) tcp->Start();
-    if (web) web->Start();
   };
   if (!options.source.servesLink) return engine_sim::ServeUntilStopped(startServing);
   startServing();
