@@ -721,8 +721,10 @@ def link_clients(program, wine):
             sim.stop()
 
 
-# The namespace case and the Linux link server's case run natively only.
-CASES = {case.__name__: case for case in (blocked_output, output_full_at_start, quiet_connections, greedy_client, restart_same_port,
+# The namespace case and the Linux link server's case run natively only. So
+# does the full output's: under Wine a thread blocked writing to a full pipe
+# holds up the web server's sockets too (the data server's select does not).
+CASES = {case.__name__: case for case in (blocked_output, only_on("native")(output_full_at_start), quiet_connections, greedy_client, restart_same_port,
                                          port_held, leading_zero_listen, only_on("native")(half_open),
                                          only_on("native")(link_clients),
                                          only_on("native")(servers_share_descriptors))}
