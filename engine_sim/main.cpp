@@ -72,6 +72,9 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<engine_sim::Announcer> announcer;
   const auto startServing = [&tcp, &web, &options, &announcer] {
+    // Serving first: a console paused or a pipe nobody reads holds only the lines below.
+    if (tcp) tcp->Start();
+    if (web) web->Start();
     if (tcp) std::printf("tcp port: %u\n", static_cast<unsigned>(tcp->Port()));
     if (web) {
       // A loopback address is no use to a tablet: say what is.
@@ -80,8 +83,6 @@ int main(int argc, char** argv) {
                   loopback ? "in a browser on this PC (--listen 0.0.0.0 for a tablet)" : "on a tablet");
       if (!loopback) engine_sim::PrintTabletCodes(*web, options.web->listen);
     }
-    if (tcp) tcp->Start();
-    if (web) web->Start();
     announcer = engine_sim::AnnounceServers(options, tcp ? tcp->Port() : 0, web ? web->Port() : 0);
     std::fflush(stdout);
   };

@@ -54,8 +54,8 @@ std::string ReplyBytes(double value, char separator) {
 std::optional<std::string> RequestSplitter::Take(bool& overlong) {
   overlong = false;
   const std::size_t zero = pending_.find('\0');
-  if (zero == std::string::npos || zero > kRequestLimit) {
-    overlong = pending_.size() > kRequestLimit;
+  if (zero == std::string::npos || zero >= kRequestLimit) {
+    overlong = pending_.size() >= kRequestLimit;
     return std::nullopt;
   }
   std::string request = pending_.substr(0, zero);

@@ -14,7 +14,8 @@
 
 namespace engine_sim {
 
-// The most bytes a request may hold before its zero byte.
+// This many bytes without a zero byte among them are no request (the longest
+// has 32 before its zero byte): a request's text is shorter.
 inline constexpr std::size_t kRequestLimit = 64;
 
 struct ValueRequest {

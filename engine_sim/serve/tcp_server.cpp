@@ -191,7 +191,7 @@ struct TcpServer::State {
       bool overlong = false;
       const std::optional<std::string> text = c.requests.Take(overlong);
       if (overlong) {
-        report->Note("closed a data client that sent more than " + std::to_string(kRequestLimit) +
+        report->Note("closed a data client that sent " + std::to_string(kRequestLimit) +
                      " bytes without a zero byte");
         c.closing = true;
         return true;

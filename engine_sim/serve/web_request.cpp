@@ -1,6 +1,7 @@
 #include "engine_sim/serve/web_request.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 
@@ -67,7 +68,15 @@ bool IsOwnHost(std::string_view host, std::string_view machineName) {
   if (!name || name->empty()) return false;
   if (IsIpv4Literal(*name) || IsIpv6Literal(*name) || SameIgnoringCase(*name, "localhost")) return true;
   if (machineName.empty()) return false;
-  return SameIgnoringCase(*name, machineName) || SameIgnoringCase(*name, std::string(machineName) + ".local");
+  if (SameIgnoringCase(*name, machineName)) return true;
+  // The suffixes home routers and mDNS give a PC's name; no other: a name
+  // under any domain an outsider controls would let a page of theirs in
+  // (DNS rebinding).
+  static constexpr std::array<std::string_view, 7> kHomeSuffixes = {
+      ".local", ".lan", ".home", ".home.arpa", ".localdomain", ".internal", ".fritz.box"};
+  return std::ranges::any_of(kHomeSuffixes, [&](std::string_view suffix) {
+    return SameIgnoringCase(*name, std::string(machineName).append(suffix));
+  });
 }
 
 bool IsWebSocketKey(std::string_view key) {

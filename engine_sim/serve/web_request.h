@@ -66,8 +66,9 @@ struct WebAnswer {
 WebAnswer DecideWebRequest(const WebRequest& request, std::string_view machineName);
 
 // True when a Host header's value names this computer: an IPv4 literal, an
-// IPv6 literal in brackets, localhost, machineName or machineName.local,
-// each with an optional :PORT.
+// IPv6 literal in brackets, localhost, machineName, or machineName under one
+// of the home networks' suffixes (.local, .lan, .home, .home.arpa,
+// .localdomain, .internal, .fritz.box), each with an optional :PORT.
 bool IsOwnHost(std::string_view host, std::string_view machineName);
 
 // True when key is a Sec-WebSocket-Key as a client makes it: 16 bytes in

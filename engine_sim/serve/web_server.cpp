@@ -53,6 +53,10 @@ constexpr std::size_t kMostPageMessage = 125;
 // A page that stops reading finds at most this much of old readings waiting
 // when it reads again (about a hundred messages), then the newest.
 constexpr int kPageSendBuffer = 8192;
+// A file's reply is sent through this much kernel buffer at most, so 64
+// slow readers of the largest file hold a few MiB, not its whole size each;
+// at a Wi-Fi round trip of 5 ms it still carries 12 MB/s.
+constexpr int kFileSendBuffer = 64 * 1024;
 // After a failed accept (no descriptors left, say), before the next.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 
@@ -396,6 +400,8 @@ void WebServer::State::Take(tcp::socket socket) {
     socket.shutdown(tcp::socket::shutdown_send, ignored);
     return;
   }
+  beast::error_code ignored;
+  socket.set_option(asio::socket_base::send_buffer_size(kFileSendBuffer), ignored);
   std::make_shared<Requester>(*this, std::move(socket), address)->Read();
 }
 

@@ -226,6 +226,82 @@ def blocked_output(program, wine):
         os.close(read_end)
 
 
+def free_port():
+    """A port free on 127.0.0.1 just now (the system's pick, let go again)."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def answered_once_accepted(ask_once, what, limit, wine):
+    """Tries ask_once() until engine-sim takes the connection; once taken,
+    its answer comes within limit s. The seconds it took."""
+    deadline = time.monotonic() + (60 if wine else 10)
+    while True:
+        try:
+            started = time.monotonic()
+            answer = ask_once()
+            seconds = time.monotonic() - started
+            expect(answer, f"{what}: an answer to an accepted connection", f"within {limit} s", "none")
+            expect(seconds < limit, f"{what}: seconds", f"below {limit}", round(seconds, 3))
+            return seconds
+        except ConnectionRefusedError:
+            if time.monotonic() > deadline:
+                raise Failure(f"{what}: engine-sim never listened")
+            time.sleep(0.1)
+
+
+def output_full_at_start(program, wine):
+    """Standard output a pipe already full and unread when engine-sim
+    starts: both servers answer within 2 s, a page and the WebSocket too;
+    the port lines wait in the pipe. The ports are picked here, as engine-sim
+    can print them only once the pipe is read."""
+    read_end, write_end = os.pipe()
+    fcntl.fcntl(write_end, 1031, 4096)  # F_SETPIPE_SZ: one page
+    os.set_blocking(write_end, False)
+    try:
+        while True:
+            os.write(write_end, b"x" * 512)
+    except BlockingIOError:
+        pass
+    os.set_blocking(write_end, True)
+    tcp, web = free_port(), free_port()
+    sim = EngineSim(program, wine, ["--tcp", str(tcp), "--web", str(web)], stdout=write_end)
+    os.close(write_end)
+    try:
+        def data_request():
+            reply, _ = ask(tcp, limit=2.0)
+            return reply == REPLY
+
+        def web_request(request, status):
+            head, client = web_answer(web, request, limit=2.0)
+            client.close()
+            return head.startswith(status)
+
+        seconds = {
+            "data request": answered_once_accepted(data_request, "a data request", 2.0, wine),
+            "page": answered_once_accepted(lambda: web_request(PAGE_GET, b"HTTP/1.1 "), "GET /", 2.0, wine),
+            "WebSocket": answered_once_accepted(lambda: web_request(LIVE, b"HTTP/1.1 101"), "the WebSocket", 2.0,
+                                                wine),
+        }
+        print("output full at the start; answered in " +
+              ", ".join(f"{name} {value * 1000:.1f} ms" for name, value in seconds.items()))
+        expect(sim.process.poll() is None, "engine-sim with its output full", "running", sim.process.returncode)
+        os.set_blocking(read_end, False)
+        drained = b""
+        end = time.monotonic() + 5
+        while time.monotonic() < end and b"tcp port: %d\n" % tcp not in drained:
+            try:
+                drained += os.read(read_end, 65536)
+            except BlockingIOError:
+                time.sleep(0.05)
+        expect(b"tcp port: %d\n" % tcp in drained, "the port line once the pipe is read", f"tcp port: {tcp}",
+               drained[-200:])
+    finally:
+        sim.stop()
+        os.close(read_end)
+
+
 def quiet_connections(program, wine):
     """Quiet connections and a newcomer: answered while there is room, else
     refused at once, never left waiting."""
@@ -645,8 +721,10 @@ def link_clients(program, wine):
             sim.stop()
 
 
-# The namespace case and the Linux link server's case run natively only.
-CASES = {case.__name__: case for case in (blocked_output, quiet_connections, greedy_client, restart_same_port,
+# The namespace case and the Linux link server's case run natively only. So
+# does the full output's: under Wine a thread blocked writing to a full pipe
+# holds up the web server's sockets too (the data server's select does not).
+CASES = {case.__name__: case for case in (blocked_output, only_on("native")(output_full_at_start), quiet_connections, greedy_client, restart_same_port,
                                          port_held, leading_zero_listen, only_on("native")(half_open),
                                          only_on("native")(link_clients),
                                          only_on("native")(servers_share_descriptors))}

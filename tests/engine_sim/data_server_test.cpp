@@ -121,22 +121,22 @@ TEST(RequestSplitter, RequestsComeOutWholeAndInOrder) {
   EXPECT_EQ(splitter.Take(overlong), "9224,8,2");
 }
 
-TEST(RequestSplitter, SixtyFourBytesBeforeTheZeroByteAtMost) {
+TEST(RequestSplitter, SixtyFourBytesWithoutAZeroByteAreOverlong) {
   RequestSplitter fits;
   bool overlong = true;
-  fits.Add(std::string(kRequestLimit, '1'));
+  fits.Add(std::string(kRequestLimit - 1, '1'));
   EXPECT_EQ(fits.Take(overlong), std::nullopt);
   EXPECT_FALSE(overlong) << "its zero byte may still come";
   fits.Add(std::string(1, '\0'));
-  EXPECT_EQ(fits.Take(overlong), std::string(kRequestLimit, '1'));
+  EXPECT_EQ(fits.Take(overlong), std::string(kRequestLimit - 1, '1'));
 
   RequestSplitter tooLong;
-  tooLong.Add(std::string(kRequestLimit + 1, '1'));
+  tooLong.Add(std::string(kRequestLimit, '1'));
   EXPECT_EQ(tooLong.Take(overlong), std::nullopt);
   EXPECT_TRUE(overlong);
 
   RequestSplitter lateZero;
-  lateZero.Add(std::string(kRequestLimit + 1, '1') + std::string(1, '\0'));
+  lateZero.Add(std::string(kRequestLimit, '1') + std::string(1, '\0'));
   EXPECT_EQ(lateZero.Take(overlong), std::nullopt);
   EXPECT_TRUE(overlong);
 }

@@ -130,7 +130,7 @@ TEST_F(TcpServerTest, RepliesOwedAreSentBeforeTheClose) {
     std::size_t replies;
   } cases[] = {
       {"a request and a bad one in one write", kRequest + std::string("garbage\0", 8), false, 1},
-      {"a request and an overlong one", kRequest + std::string(kRequestLimit + 1, '1'), false, 1},
+      {"a request and 64 bytes without a zero byte", kRequest + std::string(kRequestLimit, '1'), false, 1},
       {"40 requests, then the end", Times(kRequest, 40), true, 40},
       {"1000 requests, then the end", Times(kRequest, 1000), true, 1000},
       {"3 requests and half of one, then the end", Times(kRequest, 3) + "8232,", true, 3},

@@ -363,6 +363,7 @@ TEST_F(WebServerTest, AMessageFromAPageClosesItAndControlFramesDoNot) {
       {"text", 1, "hello", 1008},
       {"binary", 2, std::string(80, '\0'), 1008},
       {"empty text", 1, "", 1008},
+      {"text not UTF-8", 1, "\xff\xfe", 1007},
       {"larger than a control frame", 2, std::string(300, 'x'), 1009},
   };
   for (const auto& c : cases) {

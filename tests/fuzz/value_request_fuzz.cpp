@@ -29,14 +29,14 @@ Outcome Expected(std::string_view stream) {
   Outcome outcome;
   std::size_t at = 0;
   for (std::size_t zero = stream.find('\0'); zero != std::string_view::npos; zero = stream.find('\0', at)) {
-    if (zero - at > engine_sim::kRequestLimit) {
+    if (zero - at >= engine_sim::kRequestLimit) {
       outcome.overlong = true;
       return outcome;
     }
     outcome.requests.emplace_back(stream.substr(at, zero - at));
     at = zero + 1;
   }
-  outcome.overlong = stream.size() - at > engine_sim::kRequestLimit;
+  outcome.overlong = stream.size() - at >= engine_sim::kRequestLimit;
   return outcome;
 }
 
