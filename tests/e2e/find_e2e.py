@@ -71,6 +71,8 @@ def case_found_once(panel_program, sim_program, folder, wine, assets, shots):
             rebuilt = time.monotonic() - start
             expect(rebuilt < (20 if wine else 4), "seconds for two re-creations (no second search)", "< 4", rebuilt)
             wait_for("requests after the re-creations", lambda: sim.last_count("requests") > requests + 10, 5)
+            # Asked again: the window found after an F12 may be the one that re-creation was destroying.
+            window = wait_for("the rebuilt window with the focus", focused_lan_panel, 30 if wine else 10)
             e2e.end_without_box(panel, window)
         finally:
             panel.stop()
