@@ -2,6 +2,7 @@
 // in a process group of its own so that Ctrl+Break reaches only the child.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kGraceTime{5000};
 constexpr DWORD kPollMs = 10;
+constexpr int kStartAttempts = 3;
+constexpr DWORD kStartPauseMs = 200;
 
 // One argument quoted so that the child's C runtime splits it back unchanged:
 // backslashes double only where a quote follows them.
@@ -117,10 +120,24 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
   PROCESS_INFORMATION info{};
   std::string commandLine = CommandLine(program, args);
   std::string block = EnvironmentBlock(environment);
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                      CREATE_NEW_PROCESS_GROUP, block.data(), nullptr, &startup, &info)) {
-    throw std::runtime_error("cannot start " + program + " (error " +
-                             std::to_string(GetLastError()) + ")");
+  // Wine reports ERROR_INTERNAL_ERROR when the new process died while its
+  // loader was still setting it up, which a busy machine does now and then:
+  // nothing of the child ran, so starting it again is safe.
+  DWORD error = 0;
+  for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+    if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_NEW_PROCESS_GROUP, block.data(), nullptr, &startup, &info)) {
+      error = 0;
+      break;
+    }
+    error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR) break;
+    std::fprintf(stderr, "starting %s failed in the loader (attempt %d of %d)\n", program.c_str(),
+                 attempt, kStartAttempts);
+    Sleep(kStartPauseMs);
+  }
+  if (error != 0) {
+    throw std::runtime_error("cannot start " + program + " (error " + std::to_string(error) + ")");
   }
   CloseHandle(info.hThread);
   handles_->process = KernelHandle{info.hProcess};
