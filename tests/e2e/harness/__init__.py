@@ -25,7 +25,7 @@ from .panel import (ERROR_CAPTION, LAN_TITLE, TITLE, Panel, close_box, end_with_
                     expect_error_report, exit_code_after_last_box,
                     focused_lan_panel, focused_panel, host_picture, panel_picture, settled_settings,
                     start_for_keys, start_lan_panel, wait_for_settings, wait_for_wineserver)
-from .placement import FramePlacement, managed_panel, managed_run
+from .placement import FramePlacement, managed_panel, managed_run, panel_windows_seen
 from .settings_files import (geometry_of, network_settings, prepare, prepare_with_pictures, read, read_only,
                              settings_path_as_program_sees_it, settings_text, small_icon, write)
 from .x_display import (OVERLAY_SHOWN, client_pixels, difference, focused_window, green_in_middle, private_display,

@@ -11,7 +11,7 @@ from .checks import Failure, expect, wait_for
 from .panel import TITLE, Panel
 from .settings_files import prepare_with_pictures, read_only
 from .window_manager import client_rect, frame_extents, outer_rect
-from .x_display import focused_window, shown_window
+from .x_display import focused_window, shown_window, top_windows, viewable
 
 
 class FramePlacement:
@@ -52,6 +52,16 @@ def managed_panel(placement, outer=None):
     if outer is not None and outer_rect(window[0]) != placement.outer(outer):
         return None
     return (window[0], window[1], *client_rect(window[0]))
+
+
+def panel_windows_seen():
+    """What a failed wait for a panel window saw: each window of the panel's
+    title (shown or not, its frame extents and client rectangle) and the
+    focus, as one line."""
+    seen = [f"{w[0]} {'shown' if viewable(w[0]) else 'hidden'} frame {frame_extents(w[0])} client {client_rect(w[0])}"
+            for w in top_windows() if w[1] == TITLE]
+    focus = focused_window()
+    return f"{'; '.join(seen) or 'no panel window'}; focus {hex(focus) if focus is not None else None}"
 
 
 @contextlib.contextmanager
