@@ -17,8 +17,7 @@ import tempfile
 import threading
 import time
 
-from harness import (CannotRun, EngineSim, Table, expect, inside_namespace, listed, multicast_missing, reported,
-                     rerun_in_namespace, wait_for)
+from harness import CannotRun, EngineSim, Table, enter_namespace, expect, listed, reported, wait_for
 from harness.processes import wait_or_kill
 
 USAGE = "Usage: engine-panel-find [--name NAME]"
@@ -213,17 +212,9 @@ TABLES = (Table("cases", CASES, ("--engine-sim", "{engine_sim}", "--find", "{fin
 def main():
     if listed(TABLES, sys.argv):
         return 0
-    if not inside_namespace():
-        try:
-            return rerun_in_namespace(False)
-        except CannotRun as reason:
-            print(f"FAILED: cannot run here: {reason}")
-            return 1
-    missing = multicast_missing()
-    if missing is not None:
-        print(f"FAILED: cannot run here: a datagram to the announcement group does not come back on this "
-              f"namespace's loopback ({missing})")
-        return 1
+    entered = enter_namespace(False)
+    if entered is not None:
+        return entered
     parser = argparse.ArgumentParser()
     parser.add_argument("--engine-sim", required=True)
     parser.add_argument("--find", required=True)
