@@ -11,7 +11,8 @@ simulator PC over the network. The window is placed and sized with a few keys
 and remembers where it was left.
 
 engine-sim, which comes with it, stands in for the simulator so that the panel
-can be tried without one, and is the data server on the simulator PC.")
+can be tried without one, and is the data server on the simulator PC.
+engine-panel-find tells a kiosk which announced engine-sim's page to show.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
 if(WIN32)
@@ -28,7 +29,8 @@ else()
   # gives the same bytes.
   set(compressed ${CMAKE_BINARY_DIR}/package-documents)
   foreach(entry "changelog=${doc}/changelog.gz" "engine-panel.1=share/man/man1/engine-panel.1.gz"
-          "engine-sim.1=share/man/man1/engine-sim.1.gz")
+          "engine-sim.1=share/man/man1/engine-sim.1.gz"
+          "engine-panel-find.1=share/man/man1/engine-panel-find.1.gz")
     string(REPLACE "=" ";" parts ${entry})
     list(GET parts 0 source)
     list(GET parts 1 target)

@@ -1,9 +1,9 @@
 # What the packages hold and how CPack names them. Windows: one folder with
 # both programs, the pictures, the icon, a default ZANTO.INI and README.txt,
 # and the web page's folder web, as a zip. Linux: the programs and pictures
-# under lib/engine-panel, the engine-panel launcher and engine-sim in bin, a
-# desktop entry and the icon, the web page in share/engine-panel/web, as a
-# .deb and a tar.gz.
+# under lib/engine-panel, the engine-panel launcher, engine-sim and
+# engine-panel-find in bin, a desktop entry and the icon, the web page in
+# share/engine-panel/web, as a .deb and a tar.gz.
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 # FlightGear's protocol file for engine-sim --source flightgear, beside the programs.
 set(flightgear_protocol ${PROJECT_SOURCE_DIR}/engine_sim/sources/flightgear/Protocol/engine-panel.xml)
@@ -35,6 +35,8 @@ else()
   install(FILES ${flightgear_protocol} DESTINATION lib/engine-panel)
   install(PROGRAMS ${packaging}/engine-panel.sh DESTINATION bin RENAME engine-panel)
   install(PROGRAMS ${packaging}/engine-sim.sh DESTINATION bin RENAME engine-sim)
+  # The card image's kiosk runs it from the path; it needs no file beside it.
+  install(TARGETS engine-panel-find RUNTIME DESTINATION bin)
   install(FILES ${packaging}/engine-panel.desktop DESTINATION share/applications)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION share/icons)
   if(PANEL_WEB_PAGE)

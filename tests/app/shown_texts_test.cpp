@@ -27,6 +27,7 @@
 #include "engine_sim/serve/announcer.h"
 #include "net/NxDataExchange_0.h"
 #include "net/NxTcpIpcUdp_0.h"
+#include "pi/find/options.h"
 #include "render/texture_assets.h"
 #include "runtime/exceptions.h"
 #include "runtime/text.h"
@@ -216,6 +217,23 @@ std::vector<ShownText> ShownTexts() {
       // engine-sim's lines while it serves.
       {"announcing", "announcing on 239.255.77.28:28777 as SIMPC", [] { return engine_sim::AnnouncingLine("SIMPC"); }},
       {"not announcing", "engine-sim: announces nothing: ", [] { return engine_sim::kNotAnnouncing; }},
+
+      // engine-panel-find, which the card image's kiosk runs.
+      {"find's usage", "Usage: engine-panel-find [--name NAME]", [] { return pi::kUsageLine; }},
+      {"find's help",
+       "Usage: engine-panel-find [--name NAME]\n\nListens for engine-sim's announcements on every network interface "
+       "(UDP port 28777) and writes\none line, ADDRESS WEBPORT, each time the engine-sim to follow changes: the "
+       "first one heard that\nserves its web page (with --name, the first of the PC of that name, letter case "
+       "aside); another\nonce the one followed has been silent for 5 s.\n",
+       [] { return pi::HelpText(); }},
+      {"find, unknown argument", "unknown argument \"--bogus\"", [] { return pi::ParseFindOptions({"--bogus"}).error; }},
+      {"find, no name", "--name needs a value", [] { return pi::ParseFindOptions({"--name"}).error; }},
+      {"find, bad name", "--name: \"SIM PC\" is not 1 to 63 printable characters without blanks",
+       [] { return pi::ParseFindOptions({"--name", "SIM PC"}).error; }},
+      {"find cannot listen",
+       "engine-panel-find: cannot listen for announcements: no IPv4 interface that is up can multicast; trying "
+       "again every 2 s",
+       [] { return pi::CannotListenLine("no IPv4 interface that is up can multicast"); }},
   };
 }
 

@@ -16,8 +16,7 @@ import time
 
 import harness as e2e
 from harness import (FIXED, LAN_TITLE, PANEL_WITH_ENGINE_SIM, Announcer, EngineSim, Table, announcement, client_pixels,
-                     expect, focused_lan_panel, inside_namespace, multicast_missing, rerun_in_namespace, run_cases,
-                     start_engine_sim, start_lan_panel, wait_for)
+                     expect, focused_lan_panel, run_cases, start_engine_sim, start_lan_panel, wait_for)
 
 NO_ENGINE_SIM = "No engine-sim announced itself on this network within 5 s."
 OTHER_FIXED = "Torque1=0.25,Torque2=0.75,PropRPM1=0.4,PropRPM2=0.9,ITT1=1200,ITT2=2200,NH1=70,NL1=60,NH2=90,NL2=85"
@@ -200,17 +199,9 @@ TABLES = (Table("cases", CASES, PANEL_WITH_ENGINE_SIM, "find."),)
 def main():
     if e2e.listed(TABLES, sys.argv):
         return 0
-    if not inside_namespace():
-        try:
-            return rerun_in_namespace("--wine" in sys.argv)
-        except e2e.CannotRun as reason:
-            print(f"FAILED: cannot run here: {reason}")
-            return 1
-    missing = multicast_missing()
-    if missing is not None:
-        print(f"FAILED: cannot run here: a datagram to the announcement group does not come back on this "
-              f"namespace's loopback ({missing})")
-        return 1
+    entered = e2e.enter_namespace("--wine" in sys.argv)
+    if entered is not None:
+        return entered
     return run_cases(TABLES, "find-e2e-")
 
 

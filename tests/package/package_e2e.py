@@ -149,7 +149,8 @@ def expect_documents(root):
     expect_texts(os.path.join(doc, "copyright"), ["The engine-panel authors", "License: Expat", "stb_image",
                                                   "Bitstream", "SDL2", "Project Nayuki"])
     for path in (os.path.join(doc, "changelog.gz"), os.path.join(root, "share", "man", "man1", "engine-panel.1.gz"),
-                 os.path.join(root, "share", "man", "man1", "engine-sim.1.gz")):
+                 os.path.join(root, "share", "man", "man1", "engine-sim.1.gz"),
+                 os.path.join(root, "share", "man", "man1", "engine-panel-find.1.gz")):
         with gzip.open(path, "rt", encoding="utf-8") as f:
             expect("engine" in f.read(), "a readable text in", path)
 
@@ -189,6 +190,7 @@ def launcher_case(root, scratch, arch, emulator):
     for name in ("engine-panel", "engine-sim"):
         machine = elf_machine(os.path.join(lib, name))
         expect(machine == ELF_MACHINES[arch], f"the ELF machine of {name}", ELF_MACHINES[arch], machine)
+    check_find(os.path.join(root, "bin", "engine-panel-find"), arch, emulator)
     if emulator:
         emulate_programs(lib, emulator)
     env = {"HOME": home, "XDG_DATA_HOME": None}
@@ -232,6 +234,18 @@ def launcher_case(root, scratch, arch, emulator):
         expect_web_folder(web)
 
 
+def check_find(program, arch, emulator):
+    """engine-panel-find in bin, for ARCH, answering --help (it needs no
+    file beside it)."""
+    expect(os.access(program, os.X_OK), "the engine-panel-find command", program, "missing")
+    machine = elf_machine(program)
+    expect(machine == ELF_MACHINES[arch], "the ELF machine of engine-panel-find", ELF_MACHINES[arch], machine)
+    done = subprocess.run(([emulator] if emulator else []) + [program, "--help"], capture_output=True, text=True,
+                          timeout=60)
+    expect(done.returncode == 0 and done.stdout.startswith("Usage: engine-panel-find"),
+           "engine-panel-find --help", "exit 0, Usage: engine-panel-find ...", (done.returncode, done.stdout[:80]))
+
+
 def line_after(text, heading):
     """The line below the line that starts with heading, without its indent."""
     lines = text.splitlines()
@@ -245,14 +259,6 @@ def expect_web_folder(folder):
         return
     for name in WEB_FILES:
         expect(os.path.isfile(os.path.join(folder, name)), f"{name} in the web folder {folder}")
-
-
-def line_after(text, heading):
-    """The line below the line that starts with heading, without its indent."""
-    lines = text.splitlines()
-    found = [i for i, line in enumerate(lines) if line.startswith(heading)]
-    expect(found and found[0] + 1 < len(lines), f"a line below {heading!r}", heading, text[-300:])
-    return lines[found[0] + 1].strip()
 
 
 def case_deb(package, scratch, arch, emulator):

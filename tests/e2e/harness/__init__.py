@@ -20,7 +20,8 @@ from .driver import (NATIVE_AND_WINE, PANEL_WITH_ENGINE_SIM, Table, listed, only
                      runs_on)
 from .engine_sim import FIXED, EngineSim, run_options, start_engine_sim, start_serving, stop_all
 from .keys import hold, steps_taken
-from .multicast import Announcer, announcement, inside_namespace, multicast_missing, rerun_in_namespace
+from .multicast import (Announcer, announcement, enter_namespace, inside_namespace, multicast_missing,
+                        rerun_in_namespace)
 from .panel import (ERROR_CAPTION, LAN_TITLE, TITLE, Panel, close_box, end_with_escape, end_without_box,
                     expect_error_report, exit_code_after_last_box,
                     focused_lan_panel, focused_panel, host_picture, panel_picture, settled_settings,

@@ -95,3 +95,22 @@ def multicast_missing(group=GROUP):
             return None if listener.recv(16) == b"probe" else "another datagram came back"
     except OSError as error:
         return str(error)
+
+
+def enter_namespace(wine):
+    """For a driver's main, before its case: outside the namespace, runs the
+    driver again inside one and returns that run's exit code; inside,
+    nothing when a datagram to the group comes back on its loopback, else 1
+    with the reason printed."""
+    if not inside_namespace():
+        try:
+            return rerun_in_namespace(wine)
+        except CannotRun as reason:
+            print(f"FAILED: cannot run here: {reason}")
+            return 1
+    missing = multicast_missing()
+    if missing is not None:
+        print(f"FAILED: cannot run here: a datagram to the announcement group does not come back on this "
+              f"namespace's loopback ({missing})")
+        return 1
+    return None
