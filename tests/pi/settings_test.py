@@ -107,6 +107,7 @@ def group_good_values(tools, folder):
         ("server=10.0.0.255:65535", {"PANEL_SERVER": "10.0.0.255:65535"}, {}),
         # As engine-sim prints it.
         ("server=http://192.168.1.20:8080/", {"PANEL_SERVER": "192.168.1.20:8080"}, {}),
+        ("server=HTTP://sim:80", {"PANEL_SERVER": "sim:80"}, {}),
         ("server_name=SIM-PC", {"PANEL_SERVER_NAME": "SIM-PC"}, {}),
         ("server_name=" + "n" * 63, {"PANEL_SERVER_NAME": "n" * 63}, {}),
         ("server_name=pc_2!(left)", {"PANEL_SERVER_NAME": "pc_2!(left)"}, {}),
