@@ -20,9 +20,12 @@ import tempfile
 DEFAULT_PAGE = {"PANEL_SERVER": "", "PANEL_SERVER_NAME": "", "PANEL_QUERY": "", "PANEL_DEMO": "no"}
 DEFAULT_SYSTEM = {"PANEL_HOSTNAME": "", "PANEL_WIFI_NAME_HEX": "", "PANEL_WIFI_PASSWORD_HEX": "",
                   "PANEL_WIFI_COUNTRY": "", "PANEL_SSH_KEY": ""}
-# The one form of a line the two files may hold: what a shell and a
-# systemd EnvironmentFile both read as the text between the quotes.
-ENV_LINE = re.compile(r"^(PANEL_[A-Z_]+)='([^'\"\\$`\x00-\x1f\x7f]*)'$")
+# The one form of a line each file may hold. page.env: NAME=VALUE, the
+# value what a kiosk reading it as data, a systemd EnvironmentFile and a
+# shell take alike (the query aside, whose & a shell takes as its own);
+# system.env: the text between the quotes for a shell and an EnvironmentFile.
+ENV_LINES = {"page.env": re.compile(r"^(PANEL_[A-Z_]+)=([^\s'\"\\$`;|<>()~&\x00-\x1f\x7f]*|(?<=PANEL_QUERY=)[^\s'\"\\$`;|<>()~\x00-\x1f\x7f]*)$"),
+             "system.env": re.compile(r"^(PANEL_[A-Z_]+)='([^'\"\\$`\x00-\x1f\x7f]*)'$")}
 # The IEEE 802.11i test vector of the passphrase hash.
 IEEE_PSK = "f42c6fc52df0ebef9ebb4b90b38a5f902e83fe1b135a70e23aed762e9710a12e"
 
@@ -70,9 +73,9 @@ class Tools:
                     for line in f.read().decode("latin-1").split("\n")[:-1]:
                         if line.startswith("#"):
                             continue
-                        match = ENV_LINE.match(line)
+                        match = ENV_LINES[env].match(line)
                         if match is None:
-                            failures.append(f"{env}: a line not of the form NAME='VALUE': {line!r}")
+                            failures.append(f"{env}: a line not of its one safe form: {line!r}")
                             continue
                         values[match.group(1)] = match.group(2)
             files[env] = values
@@ -110,7 +113,7 @@ def group_good_values(tools, folder):
         ("server=HTTP://sim:80", {"PANEL_SERVER": "sim:80"}, {}),
         ("server_name=SIM-PC", {"PANEL_SERVER_NAME": "SIM-PC"}, {}),
         ("server_name=" + "n" * 63, {"PANEL_SERVER_NAME": "n" * 63}, {}),
-        ("server_name=pc_2!(left)", {"PANEL_SERVER_NAME": "pc_2!(left)"}, {}),
+        ("server_name=pc_2!left#1?", {"PANEL_SERVER_NAME": "pc_2!left#1?"}, {}),
         ("dials=ITT1, itt2", {"PANEL_QUERY": "dials=itt1,itt2"}, {}),
         ("dials=" + ",".join(["torque1", "torque2", "prop1", "prop2", "itt1", "itt2", "nh1", "nh2"]),
          {"PANEL_QUERY": "dials=torque1,torque2,prop1,prop2,itt1,itt2,nh1,nh2"}, {}),
@@ -164,6 +167,9 @@ def group_bad_values(tools, folder):
         ("server=sim:80a", "server's port"),
         ("server_name=" + "n" * 64, "server_name is longer than 63"),
         ("server_name=SIM PC", "server_name must be a PC's name"),
+        ("server_name=pc;reboot", "server_name must be a PC's name"),
+        ("server_name=(pc)", "server_name must be a PC's name"),
+        ("server_name=~pc", "server_name must be a PC's name"),
         ("dials=nh3", "dials takes up to 8 of:"),
         ("dials=nh1,,nh2", "dials takes up to 8 of:"),
         ("dials=" + ",".join(["nh1"] * 9), "dials takes at most 8 names"),
@@ -263,7 +269,7 @@ def group_file_forms(tools, folder):
 # Values that would steer a shell, an EnvironmentFile or wpa_supplicant's
 # file, were they written as they came.
 INJECTIONS = ["x';touch {m};'", 'x";touch {m};"', "$(touch {m})", "`touch {m}`", "x\\';touch {m};#", "${{IFS}}x",
-              "x\rtouch {m}", "x&touch {m}"]
+              "x\rtouch {m}", "x&touch {m}", "x>{m}", "x;>{m}", "(>{m})"]
 
 
 def group_injection(tools, folder):
@@ -289,7 +295,7 @@ def group_injection(tools, folder):
             check(f"{value!r}: system.env", {**DEFAULT_SYSTEM, "PANEL_SSH_KEY": kept_key, **wifi}, system)
             # A shell reading them takes each value as it is written and runs nothing.
             for env, values in (("page.env", page), ("system.env", system)):
-                names = sorted(values)
+                names = sorted(n for n in values if n != "PANEL_QUERY")
                 shell = subprocess.run(["sh", "-c", '. "$1"; shift; for n; do eval "printf \'%s\\n\' \\"\\$$n\\""; done',
                                         "sh", os.path.join(out, env)] + names, capture_output=True, timeout=30)
                 check(f"{value!r}: {env} through sh", [values[n] for n in names],
