@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The card image's kiosk launcher (pi/root/usr/lib/engine-panel-pi/kiosk) on
-this machine: stand-ins for cog and engine-panel-find on its PATH record
+this machine: stand-ins for cage, cog and engine-panel-find on its PATH record
 which pages it shows and feed it the finder's lines. Loopback only."""
 import os
 import socket
@@ -22,6 +22,12 @@ starts=$(wc -l < "$KIOSK_TEST_DIR/cog.log")
 if [ -n "${COG_FIRST_ENDS:-}" ] && [ "$starts" -eq 2 ]; then sleep 0.5; exit 1; fi
 exec sleep 60
 """
+# cage's stand-in runs its client, what follows "--".
+FAKE_CAGE = """#!/bin/bash
+while [ "$1" != -- ]; do shift; done
+shift
+exec "$@"
+"""
 # engine-panel-find's stand-in: its arguments, then finder.lines one a second.
 FAKE_FIND = """#!/bin/bash
 echo "$*" > "$KIOSK_TEST_DIR/find.args"
@@ -34,7 +40,7 @@ exec sleep 60
 class Kiosk:
     def __init__(self, page_env=None, finder_lines=(), **environment):
         self.folder = Path(tempfile.mkdtemp(prefix="kiosk-test-"))
-        for name, text in (("cog", FAKE_COG), ("engine-panel-find", FAKE_FIND)):
+        for name, text in (("cog", FAKE_COG), ("cage", FAKE_CAGE), ("engine-panel-find", FAKE_FIND)):
             path = self.folder / name
             path.write_text(text)
             path.chmod(0o755)
