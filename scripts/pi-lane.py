@@ -17,6 +17,7 @@ import argparse
 import hashlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -29,9 +30,10 @@ from pi_lane.reference import CHANNEL_TOLERANCE, Reference, difference, png_to_r
 SHOT_EVERY = 2.0       # seconds between looks while the machine boots
 APART = 5.0            # seconds between the two screenshots of a boot
 APART_AT_MOST = 30.0   # ... when the values stood still for the first few
-# The card's serial console, before the image's own console= so that those
-# stay the kernel's /dev/console as on the Pi.
-SERIAL = "console=ttyAMA0,115200"
+# After the image's own command line: the emulator's serial port becomes the
+# console, with the journal on it, for the serial log. On the card the console
+# is a terminal the screen never shows, so the screen is the same either way.
+SERIAL = "console=ttyAMA0,115200 systemd.journald.forward_to_console=1"
 
 
 class Lane:
@@ -110,7 +112,7 @@ def prepare(lane, disk):
             f.write(data)
     line = " ".join(cmdline.decode().split())
     lane.say(f"config.txt names kernel {kernel_name}, initramfs {initrd_name}; cmdline.txt: {line}")
-    return files[kernel_name], files[initrd_name], f"{SERIAL} {line}"
+    return files[kernel_name], files[initrd_name], f"{line} {SERIAL}"
 
 
 def screenshot(machine, path):
@@ -193,6 +195,11 @@ def main():
     width, height = (int(v) for v in args.screen.split("x"))
     disk = os.path.join(lane.out, "disk.img")
     machine = None
+
+    def on_signal(number, _frame):
+        raise LaneError(f"stopped by signal {number}")
+    signal.signal(signal.SIGTERM, on_signal)
+    signal.signal(signal.SIGHUP, on_signal)
     try:
         lane.say(f"image: {args.image} ({os.path.getsize(args.image) / 1e6:.0f} MB)")
         reference = Reference(os.path.abspath(args.build), width, height, os.path.join(lane.out, "host"), args.speed)
