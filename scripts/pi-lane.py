@@ -28,6 +28,7 @@ from pi_lane.qemu import BootPartition, LaneError, Machine, boot_offset, firmwar
 from pi_lane.reference import CHANNEL_TOLERANCE, Reference, difference, png_to_rgb  # noqa: E402
 
 SHOT_EVERY = 2.0       # seconds between looks while the machine boots
+KEEP_EVERY = 60.0      # seconds between the pictures of a boot that are kept
 APART = 5.0            # seconds between the two screenshots of a boot
 APART_AT_MOST = 30.0   # ... when the values stood still for the first few
 # After the image's own command line: the emulator's serial port becomes the
@@ -131,6 +132,7 @@ def first_frame(lane, machine, reference, name, limit):
     look = os.path.join(lane.out, f"{name}-look.png")
     deadline = machine.started + limit
     seen = "no screenshot"
+    kept = 0
     while time.monotonic() < deadline:
         if not machine.alive():
             raise LaneError(f"{name}: " + machine.ended_text())
@@ -141,6 +143,11 @@ def first_frame(lane, machine, reference, name, limit):
             shutil.copy(look, os.path.join(lane.out, f"{name}-first.png"))
             return at - machine.started
         seen = f"{count} channels off, by up to {largest} ({size_of(rgb, reference)}) at {at - machine.started:.0f} s"
+        # The boot as the user would have watched it: a picture a minute.
+        if at - machine.started >= KEEP_EVERY * (kept + 1):
+            kept += 1
+            shutil.copy(look, os.path.join(lane.out, f"{name}-at-{round(at - machine.started):03d}s.png"))
+            lane.say(f"{name}: not yet the page: {seen}")
         time.sleep(max(0.0, SHOT_EVERY - (time.monotonic() - at)))
     shutil.copy(look, os.path.join(lane.out, f"{name}-last.png"))
     if len(rgb) == len(reference.rgb):
