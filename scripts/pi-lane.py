@@ -10,7 +10,8 @@ first frame), then two a few seconds apart: they must differ, and only where
 the needles and readouts move. Then the power is pulled (SIGKILL), the
 image's bytes must be those it had before the boot, and the second boot must
 pass the same checks. Exit 0 only when all passed; pictures and logs stay in
-the results folder.
+the results folder, and the host page's reference with them, used again while
+the page, engine-sim and the screen's size are the same.
 """
 
 import argparse
@@ -24,7 +25,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pi_lane.qemu import BootPartition, LaneError, Machine, boot_offset, firmware_files, partitions, with_setting  # noqa: E402
+from pi_lane.qemu import (BootPartition, LaneError, Machine, boot_offset, firmware_files,  # noqa: E402
+                          partitions, with_setting)
 from pi_lane.reference import CHANNEL_TOLERANCE, Reference, difference, png_to_rgb  # noqa: E402
 
 SHOT_EVERY = 2.0       # seconds between looks while the machine boots
@@ -210,8 +212,9 @@ def main():
     try:
         lane.say(f"image: {args.image} ({os.path.getsize(args.image) / 1e6:.0f} MB)")
         reference = Reference(os.path.abspath(args.build), width, height, os.path.join(lane.out, "host"), args.speed)
-        lane.say(f"host page at {width} x {height}: {reference.layout}; {reference.frame_count} frames of a round, "
-                 f"moving part {100 * reference.moving_pixels / (width * height):.1f} % of the screen")
+        lane.say(f"host page at {width} x {height}: {reference.layout}; {reference.frame_count} frames of a round"
+                 f"{' (made before from the same page)' if reference.reused else ''}, moving part "
+                 f"{100 * reference.moving_pixels / (width * height):.1f} % of the screen")
         scratch_copy(args.image, disk)
         lane.say(f"scratch copy: {os.path.getsize(disk) / 1e6:.0f} MB")
         kernel, initrd, cmdline = prepare(lane, disk)

@@ -6,6 +6,8 @@ be the same on the card, within the page tests' tolerance; pictures are
 compared with the end-to-end harness's own functions.
 """
 
+import hashlib
+import json
 import os
 import shutil
 import subprocess
@@ -35,6 +37,18 @@ def rgb_to_png(rgb, width, height, path):
                    timeout=60)
 
 
+def made_from(build, width, height, speed):
+    """What a reference depends on: the page's files, engine-sim, this file,
+    the size and the speed; a reference made from the same is used again."""
+    h = hashlib.sha256(f"{width}x{height} {speed}".encode())
+    web = os.path.join(build, "tools", "web")
+    for path in [os.path.join(web, n) for n in sorted(os.listdir(web))] + [
+            os.path.join(build, "tools", "engine-sim"), os.path.abspath(__file__)]:
+        with open(path, "rb") as f:
+            h.update(hashlib.sha256(f.read()).digest())
+    return h.hexdigest()
+
+
 def gray_of(path):
     return subprocess.run(["convert", path, "-depth", "8", "gray:-"], capture_output=True, check=True,
                           timeout=60).stdout
@@ -48,12 +62,43 @@ class Reference:
     def __init__(self, build, width, height, folder, speed):
         self.width, self.height = width, height
         os.makedirs(folder, exist_ok=True)
+        self.png_path = os.path.join(folder, "reference.png")
+        self.mask_path = os.path.join(folder, "moving.png")
+        made = os.path.join(folder, "reference.json")
+        key = made_from(build, width, height, speed)
+        try:
+            with open(made) as f:
+                facts = json.load(f)
+            self.reused = facts.pop("key") == key
+        except (OSError, ValueError, KeyError):
+            self.reused = False
+        if not self.reused:
+            facts = self._make(build, folder, speed)
+        self.__dict__.update(facts)
+        self.areas = [tuple(area) for area in self.areas]
+        self.rgb = png_to_rgb(open(self.png_path, "rb").read())
+        if len(self.rgb) != width * height * 3:
+            raise LaneError(f"the host page's screenshot: expected {width} x {height}, got {len(self.rgb) // 3} pixels")
+        moving = gray_of(self.mask_path)
+        self.moving_pixels = sum(1 for v in moving if v)
+        self.keep = bytes(0 if v else 0xFF for v in moving for _ in range(3))
+        self._keep_number = int.from_bytes(self.keep, "big")
+        outside = self.moving_outside_areas(moving)
+        if outside:
+            raise LaneError(f"the host page moves outside its dial areas {self.areas}: {outside} pixels")
+        if not self.reused:
+            with open(made, "w") as f:
+                json.dump(dict(facts, key=key), f)
+
+    def _make(self, build, folder, speed):
+        """One round of the scenario on the page: reference.png, moving.png
+        and the facts of the layout."""
         frames = os.path.join(folder, "frames")
         shutil.rmtree(frames, ignore_errors=True)
         os.makedirs(frames)
         sim = WebSim(os.path.join(build, "tools", "engine-sim"), folder, False, ["--web", "0", "--speed", str(speed)])
         try:
-            with Chromium(width, height) as browser:
+            with Chromium(self.width, self.height) as browser:
                 page_ready(browser, sim.port)
                 paths = []
                 end = time.monotonic() + ROUND_SECONDS / speed
@@ -63,25 +108,20 @@ class Reference:
                         f.write(browser.screenshot())
                 plan = browser.evaluate("panelPlan()")
                 canvas = [round(v) for v in browser.evaluate(
-                    "(r => [r.left, r.top, r.width, r.height])(document.getElementById('panel').getBoundingClientRect())")]
+                    "(r => [r.left, r.top, r.width, r.height])"
+                    "(document.getElementById('panel').getBoundingClientRect())")]
         finally:
             sim.stop()
-        self.frame_count = len(paths)
-        self.frame_seconds = ROUND_SECONDS / speed / len(paths)
         if plan:
-            self.layout = "dials " + ", ".join(view["dial"] for view in plan)
-            self.areas = [(v["target"][0], v["target"][1], v["target"][2], v["target"][2]) for v in plan]
+            facts = {"layout": "dials " + ", ".join(view["dial"] for view in plan),
+                     "areas": [(v["target"][0], v["target"][1], v["target"][2], v["target"][2]) for v in plan]}
         else:
-            self.layout = "the panel"
-            self.areas = [tuple(canvas)]
-        self.png_path = os.path.join(folder, "reference.png")
+            facts = {"layout": "the panel", "areas": [canvas]}
+        facts["frame_count"] = len(paths)
         shutil.copy(paths[len(paths) // 2], self.png_path)
-        self.rgb = png_to_rgb(open(self.png_path, "rb").read())
-        if len(self.rgb) != width * height * 3:
-            raise LaneError(f"the host page's screenshot: expected {width} x {height}, got {len(self.rgb) // 3} pixels")
-        self.mask_path = os.path.join(folder, "moving.png")
         self._moving_part(paths, folder)
         shutil.rmtree(frames, ignore_errors=True)
+        return facts
 
     def _moving_part(self, paths, folder):
         """Each channel's lowest and highest value over the frames; a pixel
@@ -95,17 +135,11 @@ class Reference:
         threshold = 100.0 * CHANNEL_TOLERANCE / 255
         subprocess.run(["convert", high, low, "-compose", "difference", "-composite", "-separate",
                         "-evaluate-sequence", "max", "-threshold", f"{threshold}%",
-                        "-morphology", "Close", f"Disk:{CLOSE}", "-morphology", "Dilate", f"Square:{GROW}", "-depth", "8", self.mask_path],
+                        "-morphology", "Close", f"Disk:{CLOSE}", "-morphology", "Dilate", f"Square:{GROW}",
+                        "-depth", "8", self.mask_path],
                        check=True, timeout=300)
         os.remove(low)
         os.remove(high)
-        moving = gray_of(self.mask_path)
-        self.moving_pixels = sum(1 for v in moving if v)
-        self.keep = bytes(0 if v else 0xFF for v in moving for _ in range(3))
-        self._keep_number = int.from_bytes(self.keep, "big")
-        outside = self.moving_outside_areas(moving)
-        if outside:
-            raise LaneError(f"the host page moves outside its dial areas {self.areas}: {outside} pixels")
 
     def moving_outside_areas(self, moving):
         inside = bytearray(self.width * self.height)
