@@ -9,6 +9,7 @@ compared with the end-to-end harness's own functions.
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -38,14 +39,15 @@ def rgb_to_png(rgb, width, height, path):
 
 
 def made_from(build, width, height, speed):
-    """What a reference depends on: the page's files, engine-sim, this file,
-    the size and the speed; a reference made from the same is used again."""
+    """What a reference depends on: the page's files (less the package id
+    that each link of the page writes anew), engine-sim, this file, the size
+    and the speed; a reference made from the same is used again."""
     h = hashlib.sha256(f"{width}x{height} {speed}".encode())
     web = os.path.join(build, "tools", "web")
-    for path in [os.path.join(web, n) for n in sorted(os.listdir(web))] + [
-            os.path.join(build, "tools", "engine-sim"), os.path.abspath(__file__)]:
+    paths = [os.path.join(web, n) for n in sorted(os.listdir(web))]
+    for path in paths + [os.path.join(build, "tools", "engine-sim"), os.path.abspath(__file__)]:
         with open(path, "rb") as f:
-            h.update(hashlib.sha256(f.read()).digest())
+            h.update(hashlib.sha256(re.sub(rb'"package_uuid":"[^"]*"', b"", f.read())).digest())
     return h.hexdigest()
 
 
