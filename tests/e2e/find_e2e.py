@@ -240,6 +240,7 @@ def case_cannot_listen(panel_program, sim_program, folder, wine, assets, shots):
             ([] if wine else ["Address already in use (socket error 10048). Typing engine-sim's address"])
         expect(any(all(w in t for w in wanted) for t in texts), "the box's text", wanted, texts)
         expect(not any(NO_ENGINE_SIM in t for t in texts), "no word of nothing heard", None, texts)
+        print("the box: " + " | ".join(t[t.index(CANNOT_LISTEN):] for t in texts if CANNOT_LISTEN in t))
         if not wine:
             expect(shown < 4, "seconds from the start to the box (no 5 s of listening)", "< 4", shown)
     finally:
