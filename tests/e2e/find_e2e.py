@@ -21,16 +21,15 @@ from harness import (FIXED, LAN_TITLE, PANEL_WITH_ENGINE_SIM, Announcer, EngineS
                      expect, focused_lan_panel, run_cases, start_engine_sim, start_lan_panel, wait_for)
 
 NO_ENGINE_SIM = "No engine-sim announced itself on this network within 5 s."
-CANNOT_LISTEN = "No announcement of engine-sim can be heard on this PC: cannot listen on UDP port 28777: "
+CANNOT_LISTEN_START = "No announcement of engine-sim can be heard on this PC: "
 # An address on the namespace's loopback where nothing serves.
 FORGER = "192.0.2.99"
 
 
-def add_forger_address():
-    done = subprocess.run(["ip", "addr", "add", f"{FORGER}/32", "dev", "lo"], capture_output=True, text=True,
-                          timeout=30)
+def run_ip(command):
+    done = subprocess.run(["ip"] + command.split(), capture_output=True, text=True, timeout=30)
     if done.returncode != 0:
-        raise e2e.CannotRun(f"ip addr add {FORGER}: {done.stderr.strip()}")
+        raise e2e.CannotRun(f"ip {command}: {done.stderr.strip()}")
 OTHER_FIXED = "Torque1=0.25,Torque2=0.75,PropRPM1=0.4,PropRPM2=0.9,ITT1=1200,ITT2=2200,NH1=70,NL1=60,NH2=90,NL2=85"
 
 
@@ -210,7 +209,7 @@ def case_forger_passed_over(panel_program, sim_program, folder, wine, assets, sh
     serves nothing, on before the panel starts: the panel connects to the
     real SIMPC announced beside it, which gets its requests, and shows no
     box."""
-    add_forger_address()
+    run_ip(f"addr add {FORGER}/32 dev lo")
     forger = Announcer(announcement(8000, 8080, "SIMPC"), source=FORGER)
     sim = None
     try:
@@ -228,21 +227,35 @@ def case_forger_passed_over(panel_program, sim_program, folder, wine, assets, sh
 
 
 def case_cannot_listen(panel_program, sim_program, folder, wine, assets, shots):
-    """UDP port 28777 held by a program that shares it with no one: the box
-    says the panel cannot listen and the system's reason, at once instead of
-    after the 5 s of listening, exit code 0 and no window left."""
+    """No listening at all, for each reason in turn (UDP port 28777 held by
+    a program that shares it with no one; no interface that can multicast):
+    the box says the panel cannot listen and the system's reason, at once
+    instead of after the 5 s of listening, exit code 0 and no window left."""
     holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    holder.bind(("0.0.0.0", 28777))
+    # (what, undo, the reason natively: the system's text differs under Wine)
+    reasons = (("the port held", holder.close,
+                "cannot listen on UDP port 28777: Address already in use (socket error 10048). Typing engine-sim's"),
+               ("no multicast", lambda: run_ip("link set lo multicast on"),
+                "no IPv4 interface that is up can multicast. Typing engine-sim's"))
     try:
-        holder.bind(("0.0.0.0", 28777))
-        shown, texts = failed_search_box(panel_program, folder, wine, assets)
-        # The system's text differs (strerror natively, Wine's FormatMessage); Wine's trace cuts a long text.
-        wanted = ["initialization failed.", CANNOT_LISTEN] + \
-            ([] if wine else ["Address already in use (socket error 10048). Typing engine-sim's address"])
-        expect(any(all(w in t for w in wanted) for t in texts), "the box's text", wanted, texts)
-        expect(not any(NO_ENGINE_SIM in t for t in texts), "no word of nothing heard", None, texts)
-        print("the box: " + " | ".join(t[t.index(CANNOT_LISTEN):] for t in texts if CANNOT_LISTEN in t))
-        if not wine:
-            expect(shown < 4, "seconds from the start to the box (no 5 s of listening)", "< 4", shown)
+        for what, undo, reason in reasons:
+            if what == "no multicast":
+                run_ip("link set lo multicast off")
+            run_folder = os.path.join(folder, what.replace(" ", "-"))
+            os.mkdir(run_folder)
+            try:
+                shown, texts = failed_search_box(panel_program, run_folder, wine, assets)
+            finally:
+                undo()
+            # Wine's trace cuts a long text.
+            wanted = ["initialization failed.", CANNOT_LISTEN_START] + ([] if wine else [reason])
+            expect(any(all(w in t for w in wanted) for t in texts), f"the box's text, {what}", wanted, texts)
+            expect(not any(NO_ENGINE_SIM in t for t in texts), f"no word of nothing heard, {what}", None, texts)
+            if not wine:
+                expect(shown < 4, f"seconds from the start to the box (no 5 s of listening), {what}", "< 4", shown)
+            print(f"{what}, the box: " + " | ".join(t[t.index(CANNOT_LISTEN_START):] for t in texts
+                                                    if CANNOT_LISTEN_START in t))
     finally:
         holder.close()
 
