@@ -104,7 +104,7 @@ bool CreatePanelWindow(const std::string& title, std::int32_t width, std::int32_
   if (borderless) ResizeViewport(width, height);
 
   if (const std::int32_t status = InitRendering(); status != 0) {
-    return FailCreation(status == kNoEngineSimAnnounced ? kNoEngineSimError : kInitRenderingError);
+    return FailCreation(status == kNoEngineSimAnnounced ? SearchFailureText() : kInitRenderingError);
   }
   return true;
 }

@@ -37,8 +37,8 @@ void RecreateWindowSized(std::int32_t width, std::int32_t height, const std::str
 
 // Prepares drawing with the new context current: in network mode first the
 // server connection (3, and nothing else done, when none came about;
-// kNoEngineSimAnnounced when the search for engine-sim heard none, and the
-// failed creation's box then shows kNoEngineSimError), then the textures,
+// kNoEngineSimAnnounced when the search for engine-sim found none, and the
+// failed creation's box then shows SearchFailureText()), then the textures,
 // then the fixed GL state. 0 on success.
 std::int32_t InitRendering();
 

@@ -17,17 +17,30 @@ namespace {
 
 // The engine-sim the run's first search found.
 std::optional<HeardAnnouncement> FoundServer;
+// The last search's box text, when it found none.
+std::string SearchFailure;
 
 // Listens for the announcement search asks for, up to kSearchWait. Nothing
-// when none came, or no socket could listen for one.
+// when none came, or no socket could listen for one; SearchFailure says which.
 std::optional<HeardAnnouncement> SearchNetwork(const ServerSearch& search) {
   std::string error;
   const std::unique_ptr<AnnouncementReceiver> receiver = AnnouncementReceiver::OnNetwork(error);
-  if (receiver == nullptr) return std::nullopt;
+  if (receiver == nullptr) {
+    SearchFailure = CannotListenError(error);
+    return std::nullopt;
+  }
+  SearchFailure = kNoEngineSimError;
   return FindServer(*receiver, search, AnnouncementReceiver::Clock::now() + kSearchWait);
 }
 
 }  // namespace
+
+std::string CannotListenError(const std::string& reason) {
+  return "initialization failed.\r\n\r\nNo announcement of engine-sim can be heard on this PC: " + reason +
+         ". Typing engine-sim's address in ZANTOSERVER works without announcements.";
+}
+
+const char* SearchFailureText() { return SearchFailure.c_str(); }
 
 std::int32_t ConnectServer() {
   NetExchange = std::make_unique<TNxDataExchange>();

@@ -3,14 +3,11 @@
 #include <utility>
 
 #include "data/multicast_interfaces.h"
+#include "data/socket_error_text.h"
 
 namespace panel {
 
 namespace {
-
-std::string WinSockError(const std::string& what) {
-  return what + " (socket error " + std::to_string(WSAGetLastError()) + ")";
-}
 
 // Joins the group on every interface that can multicast: the count joined.
 std::size_t JoinEverywhere(SOCKET s, std::string& error) {
@@ -24,7 +21,7 @@ std::size_t JoinEverywhere(SOCKET s, std::string& error) {
     if (setsockopt(s, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&request), sizeof request) == 0) {
       ++joined;
     } else {
-      error = WinSockError("cannot join the announcement group");
+      error = SocketFailure("cannot join the announcement group");
     }
   }
   return joined;
@@ -36,7 +33,7 @@ std::unique_ptr<AnnouncementReceiver> AnnouncementReceiver::Open(std::uint32_t i
                                                                   std::string& error) {
   const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (s == INVALID_SOCKET) {
-    error = WinSockError("cannot open a UDP socket");
+    error = SocketFailure("cannot open a UDP socket");
     return nullptr;
   }
   // Owned from here, so that every failure below closes it.
@@ -50,7 +47,7 @@ std::unique_ptr<AnnouncementReceiver> AnnouncementReceiver::Open(std::uint32_t i
   if ((network && setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on) != 0) ||
       bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    error = WinSockError("cannot listen on UDP port " + std::to_string(port));
+    error = SocketFailure("cannot listen on UDP port " + std::to_string(port));
     return nullptr;
   }
   receiver->port_ = ntohs(address.sin_port);

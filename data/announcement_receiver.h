@@ -26,7 +26,9 @@ class AnnouncementReceiver {
   // On the network: every interface at kAnnouncementPort, shared with other
   // listeners on this PC (SO_REUSEADDR), the group joined on every IPv4
   // interface that is up and can multicast. Nothing, with the reason in
-  // error, when the port cannot be had or no group was joined.
+  // error, when the port cannot be had or no group was joined: what failed
+  // and the system's words for why (data/socket_error_text.h), e.g.
+  // "cannot listen on UDP port 28777: Address already in use (socket error 10048)".
   static std::unique_ptr<AnnouncementReceiver> OnNetwork(std::string& error);
   // For tests: 127.0.0.1 at port (0: one the system picks), without joining
   // the group, so that only datagrams sent on this PC arrive.

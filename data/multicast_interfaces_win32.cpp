@@ -1,5 +1,6 @@
 // The interfaces from WinSock's interface list.
 #include "data/multicast_interfaces.h"
+#include "data/socket_error_text.h"
 
 namespace panel {
 
@@ -7,7 +8,7 @@ std::vector<std::uint32_t> MulticastInterfaces(SOCKET s, std::string& error) {
   INTERFACE_INFO interfaces[64];
   DWORD length = 0;
   if (WSAIoctl(s, SIO_GET_INTERFACE_LIST, nullptr, 0, interfaces, sizeof interfaces, &length, nullptr, nullptr) != 0) {
-    error = "cannot list the network interfaces (WinSock error " + std::to_string(WSAGetLastError()) + ")";
+    error = SocketFailure("cannot list the network interfaces");
     return {};
   }
   std::vector<std::uint32_t> addresses;

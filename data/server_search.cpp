@@ -24,12 +24,28 @@ bool Answers(const ServerSearch& search, const Announcement& announcement) {
          (!search.portAnnounced || announcement.tcpPort != 0);
 }
 
+bool CheckedOnItsPort(const HeardAnnouncement& heard, CheckClock::time_point deadline) {
+  return AnswersAsEngineSim(heard.ip, PortToCheck(heard.announcement), deadline);
+}
+
 std::optional<HeardAnnouncement> FindServer(AnnouncementReceiver& receiver, const ServerSearch& search,
-                                            AnnouncementReceiver::Clock::time_point deadline) {
+                                            AnnouncementReceiver::Clock::time_point deadline,
+                                            const EngineSimCheck& check) {
+  FailedChecks failed;
   while (std::optional<HeardAnnouncement> heard = receiver.Next(deadline)) {
-    if (Answers(search, heard->announcement)) return heard;
+    if (!Answers(search, heard->announcement) || !IsHostAddress(heard->ip)) continue;
+    const ServicePort port = PortToCheck(heard->announcement);
+    const auto now = AnnouncementReceiver::Clock::now();
+    if (failed.Lately(heard->ip, port.port, now)) continue;
+    if (check(*heard, deadline)) return heard;
+    failed.Failed(heard->ip, port.port, now);
   }
   return std::nullopt;
+}
+
+bool IsHostAddress(std::uint32_t ip) {
+  const std::uint32_t first = ip >> 24;
+  return first != 0 && first < 224;
 }
 
 std::string DottedAddress(std::uint32_t ip) {

@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "data/announcement_receiver.h"
+#include "data/engine_sim_check.h"
 
 namespace panel {
 
@@ -31,10 +33,25 @@ std::optional<ServerSearch> SearchFor(const std::string& server, const std::stri
 // port is announced when the port is to be taken from it.
 bool Answers(const ServerSearch& search, const Announcement& announcement);
 
-// The first announcement that answers search heard before deadline, and the
-// address it came from; nothing when none came.
+// Whether an engine-sim answers at the address heard came from, by deadline.
+using EngineSimCheck = std::function<bool(const HeardAnnouncement& heard, CheckClock::time_point deadline)>;
+
+// The check of data/engine_sim_check.h, at the port PortToCheck names.
+bool CheckedOnItsPort(const HeardAnnouncement& heard, CheckClock::time_point deadline);
+
+// The first announcement that answers search heard before deadline from a
+// host address (IsHostAddress) where check then finds an engine-sim, and
+// the address it came from; nothing when none came. An address that failed
+// its check is passed over for kCheckAgainAfter. Returns by deadline (each
+// check ends by then too).
 std::optional<HeardAnnouncement> FindServer(AnnouncementReceiver& receiver, const ServerSearch& search,
-                                            AnnouncementReceiver::Clock::time_point deadline);
+                                            AnnouncementReceiver::Clock::time_point deadline,
+                                            const EngineSimCheck& check = CheckedOnItsPort);
+
+// Whether ip (host byte order) can be a host's own address, one to connect
+// to: not in 0.0.0.0/8 ("this network"), not multicast (224.0.0.0/4), not
+// reserved or broadcast (240.0.0.0/4, 255.255.255.255 among them).
+bool IsHostAddress(std::uint32_t ip);
 
 // ip (host byte order) as dotted text, "192.168.1.20".
 std::string DottedAddress(std::uint32_t ip);

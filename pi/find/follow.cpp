@@ -6,32 +6,38 @@
 
 namespace pi {
 
-namespace {
-
-// Whether announcement comes from the PC named name, letter case aside.
-bool Named(const std::string& name, const panel::Announcement& announcement) {
-  return panel::Answers(panel::ServerSearch{name, false}, announcement);
+std::string FinderLine(const Target& target) {
+  return panel::DottedAddress(target.ip) + " " + std::to_string(target.webPort);
 }
-
-}  // namespace
 
 Follower::Follower(std::string name, Clock::time_point start) : wanted_(std::move(name)), lastCounted_(start) {}
 
-std::optional<std::string> Follower::Hear(const panel::HeardAnnouncement& heard, Clock::time_point now) {
+std::optional<Target> Follower::Hear(const panel::HeardAnnouncement& heard, Clock::time_point now) {
   const panel::Announcement& announcement = heard.announcement;
-  if (announcement.webPort == 0 || !Named(wanted_, announcement)) return std::nullopt;
-  lastCounted_ = now;
-  if (followed_ && heard.ip == followed_->ip && announcement.webPort == followed_->webPort) {
-    followed_->lastHeard = now;
+  if (announcement.webPort == 0 || !panel::IsHostAddress(heard.ip) ||
+      !panel::Answers(panel::ServerSearch{wanted_, false}, announcement)) {
     return std::nullopt;
   }
-  if (followed_) {
-    const Clock::duration wait =
-        Named(followed_->name, announcement) ? Clock::duration(kMovedAfter) : Clock::duration(kOtherAfter);
-    if (now - followed_->lastHeard < wait) return std::nullopt;
+  lastCounted_ = now;
+  const Target target{heard.ip, announcement.webPort};
+  if (followed_ && target == *followed_) {
+    lastHeard_ = now;
+    return std::nullopt;
   }
-  followed_ = Target{announcement.name, heard.ip, announcement.webPort, now};
-  return panel::DottedAddress(heard.ip) + " " + std::to_string(announcement.webPort);
+  if ((followed_ && now - lastHeard_ < kSwitchAfter) || failed_.Lately(target.ip, target.webPort, now)) {
+    return std::nullopt;
+  }
+  return target;
+}
+
+std::optional<std::string> Follower::Checked(const Target& target, bool answered, Clock::time_point now) {
+  if (!answered) {
+    failed_.Failed(target.ip, target.webPort, now);
+    return std::nullopt;
+  }
+  followed_ = target;
+  lastHeard_ = now;
+  return FinderLine(target);
 }
 
 }  // namespace pi

@@ -2,6 +2,7 @@
 // to show. It listens for engine-sim's announcements for ever and writes one
 // line, "ADDRESS WEBPORT", each time the engine-sim to follow changes
 // (pi/find/follow.h), flushed at once, for the kiosk reads it as it comes.
+// An address is checked for an engine-sim's page before it is written.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "data/announcement_receiver.h"
+#include "data/engine_sim_check.h"
 #include "pi/find/follow.h"
 #include "pi/find/options.h"
 
@@ -30,6 +32,9 @@ int main(int argc, char** argv) {
     std::fputs(pi::HelpText().c_str(), stdout);
     return 0;
   }
+  // The checks' connections need the socket layer (and a reset peer's send no SIGPIPE).
+  WSADATA winsock;
+  WSAStartup(0x0101, &winsock);
   pi::Follower follower(options.name, pi::Clock::now());
   // Said once for each stretch of time it cannot listen.
   bool saidCannot = false;
@@ -45,7 +50,11 @@ int main(int argc, char** argv) {
     saidCannot = false;
     follower.Reopened(pi::Clock::now());
     while (const std::optional<panel::HeardAnnouncement> heard = receiver->Next(follower.ReopenAt())) {
-      if (const std::optional<std::string> line = follower.Hear(*heard, pi::Clock::now())) {
+      const std::optional<pi::Target> target = follower.Hear(*heard, pi::Clock::now());
+      if (!target) continue;
+      const bool answered = panel::AnswersAsEngineSim(target->ip, {target->webPort, panel::EngineSimService::Web},
+                                                      pi::Clock::now() + panel::kCheckTime);
+      if (const std::optional<std::string> line = follower.Checked(*target, answered, pi::Clock::now())) {
         std::printf("%s\n", line->c_str());
         std::fflush(stdout);
       }

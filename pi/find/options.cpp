@@ -40,7 +40,8 @@ std::string HelpText() {
          "\n\nListens for engine-sim's announcements on every network interface (UDP port 28777) and writes\n"
          "one line, ADDRESS WEBPORT, each time the engine-sim to follow changes: the first one heard that\n"
          "serves its web page (with --name, the first of the PC of that name, letter case aside); another\n"
-         "once the one followed has been silent for 5 s.\n";
+         "once the one followed has been silent for 5.5 s. An address is followed only once engine-sim's\n"
+         "page answered there.\n";
 }
 
 std::string CannotListenLine(const std::string& reason) {

@@ -95,6 +95,11 @@ std::vector<ShownText> ShownTexts() {
        "announces nothing), that its PC has the name given after the * of ZANTOSERVER, and that this PC's firewall "
        "lets UDP port 28777 in.",
        [] { return kNoEngineSimError; }},
+      {"no listening for announcements",
+       "initialization failed.\r\n\r\nNo announcement of engine-sim can be heard on this PC: cannot listen on UDP "
+       "port 28777: Address already in use (socket error 10048). Typing engine-sim's address in ZANTOSERVER works "
+       "without announcements.",
+       [] { return CannotListenError("cannot listen on UDP port 28777: Address already in use (socket error 10048)"); }},
       {"release caption", " Shutdown Error", [] { return kReleaseErrorCaption; }},
       {"contexts not released", "Release of DC and RC failed.", [] { return kReleaseContextsError; }},
       {"rendering context not deleted", "Release of Rendering Context failed.", [] { return kDeleteContextError; }},
@@ -224,7 +229,8 @@ std::vector<ShownText> ShownTexts() {
        "Usage: engine-panel-find [--name NAME]\n\nListens for engine-sim's announcements on every network interface "
        "(UDP port 28777) and writes\none line, ADDRESS WEBPORT, each time the engine-sim to follow changes: the "
        "first one heard that\nserves its web page (with --name, the first of the PC of that name, letter case "
-       "aside); another\nonce the one followed has been silent for 5 s.\n",
+       "aside); another\nonce the one followed has been silent for 5.5 s. An address is followed only once "
+       "engine-sim's\npage answered there.\n",
        [] { return pi::HelpText(); }},
       {"find, unknown argument", "unknown argument \"--bogus\"", [] { return pi::ParseFindOptions({"--bogus"}).error; }},
       {"find, no name", "--name needs a value", [] { return pi::ParseFindOptions({"--name"}).error; }},

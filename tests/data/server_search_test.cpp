@@ -1,10 +1,12 @@
 // The search for an announced engine-sim: what ZANTOSERVER and ZANTOPORT ask
 // for, which announcement answers, and the search itself against a fake
-// announcer on 127.0.0.1 (the receiver listening on loopback only).
+// announcer on 127.0.0.1 (the receiver listening on loopback only), with a
+// check of the test's own in place of the connection to engine-sim.
 #include "data/server_search.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,26 @@ TEST(ServerSearch, WhichAnnouncementAnswers) {
   }
 }
 
+TEST(ServerSearch, WhichAddressesAreAHost) {
+  const struct {
+    std::uint32_t ip;
+    bool host;
+  } cases[] = {
+      {0x00000000, false},  // 0.0.0.0
+      {0x00FFFFFF, false},  // 0.255.255.255
+      {0x01000000, true},   // 1.0.0.0
+      {0x7F000001, true},   // 127.0.0.1
+      {0xC0A80114, true},   // 192.168.1.20
+      {0xC0A801FF, true},   // 192.168.1.255: a subnet's broadcast, unknown without the mask
+      {0xDFFFFFFF, true},   // 223.255.255.255
+      {0xE0000000, false},  // 224.0.0.0
+      {0xEFFF4D1C, false},  // the announcement group
+      {0xF0000000, false},  // 240.0.0.0
+      {0xFFFFFFFF, false},  // 255.255.255.255
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsHostAddress(c.ip), c.host) << DottedAddress(c.ip);
+}
+
 TEST(ServerSearch, DottedAddress) {
   EXPECT_EQ(DottedAddress(0xC0A80114), "192.168.1.20");
   EXPECT_EQ(DottedAddress(0x7F000001), "127.0.0.1");
@@ -95,10 +117,18 @@ class ServerSearchTest : public NetTest {
     receiver_ = AnnouncementReceiver::OnLoopback(0, error);
     ASSERT_NE(receiver_, nullptr) << error;
   }
+  // The search, where every port but those in refusing_ answers as engine-sim.
   std::optional<HeardAnnouncement> Find(const ServerSearch& search, std::chrono::milliseconds wait) {
-    return FindServer(*receiver_, search, AnnouncementReceiver::Clock::now() + wait);
+    const auto deadline = AnnouncementReceiver::Clock::now() + wait;
+    return FindServer(*receiver_, search, deadline, [this, deadline](const HeardAnnouncement& heard, auto until) {
+      EXPECT_EQ(until, deadline) << "the check ends by the search's deadline";
+      checked_.push_back(PortToCheck(heard.announcement).port);
+      return refusing_.count(checked_.back()) == 0;
+    });
   }
   std::unique_ptr<AnnouncementReceiver> receiver_;
+  std::set<std::uint16_t> refusing_;
+  std::vector<std::uint16_t> checked_;
 };
 
 TEST_F(ServerSearchTest, TheFirstAnswerIsTakenForeignDatagramsAndOtherNamesPassedOver) {
@@ -121,6 +151,28 @@ TEST_F(ServerSearchTest, TheFirstAnswerIsTakenForeignDatagramsAndOtherNamesPasse
   const std::optional<HeardAnnouncement> next = Find({"simpc", true}, std::chrono::seconds(5));
   ASSERT_TRUE(next.has_value());
   EXPECT_EQ(next->announcement.tcpPort, 8004);
+}
+
+TEST_F(ServerSearchTest, AnAddressThatDoesNotAnswerIsPassedOverAndNotCheckedAgain) {
+  FakeAnnouncer announcer(receiver_->Port());
+  refusing_ = {8001, 8080};
+  announcer.Announce({8001, 0, "SIMPC", "1.0.0"});
+  announcer.Announce({8001, 0, "SIMPC", "1.0.0"});
+  announcer.Announce({0, 8080, "SIMPC", "1.0.0"});
+  announcer.Announce({8002, 8080, "SIMPC", "1.0.0"});
+  const std::optional<HeardAnnouncement> found = Find({"", false}, std::chrono::seconds(5));
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->announcement.tcpPort, 8002);
+  EXPECT_EQ(checked_, (std::vector<std::uint16_t>{8001, 8080, 8002})) << "the data port when announced, once each";
+}
+
+TEST_F(ServerSearchTest, ThePortHeldSaysWhy) {
+  std::string error;
+  EXPECT_EQ(AnnouncementReceiver::OnLoopback(receiver_->Port(), error), nullptr);
+  // Both hosts give the code; the text is the system's own.
+  EXPECT_NE(error.find("cannot listen on UDP port " + std::to_string(receiver_->Port()) + ": "), std::string::npos)
+      << error;
+  EXPECT_NE(error.find(" (socket error 10048)"), std::string::npos) << error;
 }
 
 TEST_F(ServerSearchTest, ATypedPortTakesAnAnnouncementWithoutADataServer) {

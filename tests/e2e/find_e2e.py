@@ -11,6 +11,8 @@ engine-sim would not: an announcement that stops, and foreign datagrams.
 """
 
 import os
+import socket
+import subprocess
 import sys
 import time
 
@@ -19,6 +21,15 @@ from harness import (FIXED, LAN_TITLE, PANEL_WITH_ENGINE_SIM, Announcer, EngineS
                      expect, focused_lan_panel, run_cases, start_engine_sim, start_lan_panel, wait_for)
 
 NO_ENGINE_SIM = "No engine-sim announced itself on this network within 5 s."
+CANNOT_LISTEN_START = "No announcement of engine-sim can be heard on this PC: "
+# An address on the namespace's loopback where nothing serves.
+FORGER = "192.0.2.99"
+
+
+def run_ip(command):
+    done = subprocess.run(["ip"] + command.split(), capture_output=True, text=True, timeout=30)
+    if done.returncode != 0:
+        raise e2e.CannotRun(f"ip {command}: {done.stderr.strip()}")
 OTHER_FIXED = "Torque1=0.25,Torque2=0.75,PropRPM1=0.4,PropRPM2=0.9,ITT1=1200,ITT2=2200,NH1=70,NL1=60,NH2=90,NL2=85"
 
 
@@ -154,6 +165,26 @@ def case_typed_port(panel_program, sim_program, folder, wine, assets, shots):
         page.stop()
 
 
+def failed_search_box(panel_program, folder, wine, assets):
+    """The panel with ZANTOSERVER=*, ZANTOPORT=* that ends with its box: the
+    seconds from its start to the box, and the box's texts, once the box was
+    closed, the exit code was 0 and no window was left."""
+    e2e.prepare_with_pictures(folder, searching_settings("*", "*"), assets)
+    start = time.monotonic()
+    panel = e2e.Panel(panel_program, folder, wine)
+    try:
+        e2e.wait_for("the box", lambda: e2e.shown_window("Error"), panel.start_limit)
+        shown = time.monotonic() - start
+        e2e.close_box(panel, "Error")
+        code = panel.wait_exit(30)
+        expect(code == 0, "exit code after the failed first creation", 0, code)
+        expect(e2e.window_named(LAN_TITLE) is None, "no panel window left")
+        print(f"the box came {shown:.2f} s after the start")
+        return shown, panel.box_texts()
+    finally:
+        panel.stop()
+
+
 def case_none_announced(panel_program, sim_program, folder, wine, assets, shots):
     """Nothing but foreign datagrams and an engine-sim without a data server
     on the announcement port: ZANTOSERVER=*, ZANTOPORT=* ends as a failed
@@ -162,28 +193,71 @@ def case_none_announced(panel_program, sim_program, folder, wine, assets, shots)
     page = web_only(sim_program, folder, wine)
     announcer = Announcer(b"BECN\x00\x01\x02" + bytes(20), b"EPAN\x02" + bytes(8), announcement(8000, 0, "PC\x01"))
     try:
-        e2e.prepare_with_pictures(folder, searching_settings("*", "*"), assets)
-        start = time.monotonic()
-        panel = e2e.Panel(panel_program, folder, wine)
-        try:
-            e2e.wait_for("the box", lambda: e2e.shown_window("Error"), panel.start_limit)
-            shown = time.monotonic() - start
-            e2e.close_box(panel, "Error")
-            code = panel.wait_exit(30)
-            expect(code == 0, "exit code after the failed first creation", 0, code)
-            texts = panel.box_texts()
-            # Wine's trace of a box cuts a long text short: its end only natively.
-            wanted = ["initialization failed.", NO_ENGINE_SIM, "--listen"] + ([] if wine else ["UDP port 28777 in."])
-            expect(any(all(w in t for w in wanted) for t in texts), "the box's text", wanted, texts)
-            if not wine:
-                expect(5 <= shown < 6, "seconds from the start to the box", "5 to 6", shown)
-            expect(e2e.window_named(LAN_TITLE) is None, "no panel window left")
-            print(f"the box came {shown:.2f} s after the start")
-        finally:
-            panel.stop()
+        shown, texts = failed_search_box(panel_program, folder, wine, assets)
+        # Wine's trace of a box cuts a long text short: its end only natively.
+        wanted = ["initialization failed.", NO_ENGINE_SIM, "--listen"] + ([] if wine else ["UDP port 28777 in."])
+        expect(any(all(w in t for w in wanted) for t in texts), "the box's text", wanted, texts)
+        if not wine:
+            expect(5 <= shown < 6, "seconds from the start to the box", "5 to 6", shown)
     finally:
         announcer.stop()
         page.stop()
+
+
+def case_forger_passed_over(panel_program, sim_program, folder, wine, assets, shots):
+    """A forged announcement of SIMPC's data server from an address that
+    serves nothing, on before the panel starts: the panel connects to the
+    real SIMPC announced beside it, which gets its requests, and shows no
+    box."""
+    run_ip(f"addr add {FORGER}/32 dev lo")
+    forger = Announcer(announcement(8000, 8080, "SIMPC"), source=FORGER)
+    sim = None
+    try:
+        sim, _ = announcing(sim_program, folder, wine, "SIMPC", ["--fixed", FIXED])
+        panel, window = start_searching_panel(panel_program, folder, wine, assets, "*", "*")
+        try:
+            wait_for("requests at the real engine-sim", lambda: sim.last_count("requests") >= 10, 10)
+            e2e.end_without_box(panel, window)
+        finally:
+            panel.stop()
+    finally:
+        forger.stop()
+        if sim:
+            sim.stop()
+
+
+def case_cannot_listen(panel_program, sim_program, folder, wine, assets, shots):
+    """No listening at all, for each reason in turn (UDP port 28777 held by
+    a program that shares it with no one; no interface that can multicast):
+    the box says the panel cannot listen and the system's reason, at once
+    instead of after the 5 s of listening, exit code 0 and no window left."""
+    holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    holder.bind(("0.0.0.0", 28777))
+    # (what, undo, the reason natively: the system's text differs under Wine)
+    reasons = (("the port held", holder.close,
+                "cannot listen on UDP port 28777: Address already in use (socket error 10048). Typing engine-sim's"),
+               ("no multicast", lambda: run_ip("link set lo multicast on"),
+                "no IPv4 interface that is up can multicast. Typing engine-sim's"))
+    try:
+        for what, undo, reason in reasons:
+            if what == "no multicast":
+                run_ip("link set lo multicast off")
+            run_folder = os.path.join(folder, what.replace(" ", "-"))
+            os.mkdir(run_folder)
+            try:
+                shown, texts = failed_search_box(panel_program, run_folder, wine, assets)
+            finally:
+                undo()
+            # Wine's trace cuts a long text.
+            wanted = ["initialization failed.", CANNOT_LISTEN_START] + ([] if wine else [reason])
+            expect(any(all(w in t for w in wanted) for t in texts), f"the box's text, {what}", wanted, texts)
+            expect(not any(NO_ENGINE_SIM in t for t in texts), f"no word of nothing heard, {what}", None, texts)
+            if not wine:
+                expect(shown < 4, f"seconds from the start to the box (no 5 s of listening), {what}", "< 4", shown)
+            print(f"{what}, the box: " + " | ".join(t[t.index(CANNOT_LISTEN_START):] for t in texts
+                                                    if CANNOT_LISTEN_START in t))
+    finally:
+        holder.close()
 
 
 CASES = {
@@ -192,6 +266,8 @@ CASES = {
     "picks_named": case_picks_named,
     "typed_port": case_typed_port,
     "none_announced": case_none_announced,
+    "forger_passed_over": case_forger_passed_over,
+    "cannot_listen": case_cannot_listen,
 }
 TABLES = (Table("cases", CASES, PANEL_WITH_ENGINE_SIM, "find."),)
 

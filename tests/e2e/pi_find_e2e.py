@@ -9,22 +9,26 @@ on its loopback, so that nothing sent leaves this machine.
 """
 
 import argparse
+import collections
 import os
+import re
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
 
-from harness import CannotRun, EngineSim, Table, enter_namespace, expect, listed, reported, wait_for
+from harness import (Announcer, CannotRun, EngineSim, Table, announcement, enter_namespace, expect, listed, reported,
+                     wait_for)
 from harness.processes import wait_or_kill
 
 USAGE = "Usage: engine-panel-find [--name NAME]"
-# How long the followed engine-sim is silent before another is taken, and
-# before its own new port is (one missed announcement).
-OTHER_AFTER = 5.0
-MOVED_AFTER = 1.5
+# How long the followed engine-sim is silent before another is taken,
+# whatever its name.
+SWITCH_AFTER = 5.5
 # Announcements come each second: a change is seen within one more.
 INTERVAL = 1.0
 # How long nothing is heard before the finder opens its receiver again.
@@ -91,9 +95,9 @@ def run(commands):
 def follows(sim_program, find_program, folder):
     """The first engine-sim heard is written as its address and web port;
     stopped, and another started on another port, the other's line comes
-    once the first has been silent for 5 s; that one restarted on a new port
-    under its name, the new port within about two announcements. One line
-    for each change, none more."""
+    once the first has been silent for 5.5 s; that one restarted on a new
+    port under its name, the new port after the same silence. One line for
+    each change, none more."""
     finder = Finder(find_program, folder)
     sims = []
     try:
@@ -101,29 +105,23 @@ def follows(sim_program, find_program, folder):
         sims.append(alpha)
         _, first = finder.wait_line(1, 3 * INTERVAL)
         expect(first == f"127.0.0.1 {alpha_port}", "the first line", f"127.0.0.1 {alpha_port}", first)
-        alpha.stop()
-        stopped = time.monotonic()
-        bravo, bravo_port = announcing(sim_program, folder, "BRAVO")
-        sims.append(bravo)
-        at, second = finder.wait_line(2, OTHER_AFTER + 3 * INTERVAL)
-        expect(second == f"127.0.0.1 {bravo_port}", "the line for the other", f"127.0.0.1 {bravo_port}", second)
-        # ALPHA's last announcement came up to a second before it stopped.
-        waited = at - stopped
-        expect(OTHER_AFTER - INTERVAL <= waited <= OTHER_AFTER + 2 * INTERVAL, "seconds from the stop to the other",
-               f"{OTHER_AFTER - INTERVAL} to {OTHER_AFTER + 2 * INTERVAL}", waited)
-        bravo.stop()
-        stopped = time.monotonic()
-        again, again_port = announcing(sim_program, folder, "bravo")
-        sims.append(again)
-        at, third = finder.wait_line(3, OTHER_AFTER)
-        expect(third == f"127.0.0.1 {again_port}", "the line for the new port", f"127.0.0.1 {again_port}", third)
-        moved = at - stopped
-        expect(moved < MOVED_AFTER + 2 * INTERVAL, "seconds from the stop to the new port",
-               f"< {MOVED_AFTER + 2 * INTERVAL}", moved)
+        waits = []
+        for count, name in ((2, "BRAVO"), (3, "bravo")):
+            sims[-1].stop()
+            stopped = time.monotonic()
+            sim, port = announcing(sim_program, folder, name)
+            sims.append(sim)
+            at, line = finder.wait_line(count, SWITCH_AFTER + 3 * INTERVAL)
+            expect(line == f"127.0.0.1 {port}", f"line {count}, {name}'s", f"127.0.0.1 {port}", line)
+            # The last announcement came up to a second before the stop.
+            waited = at - stopped
+            expect(SWITCH_AFTER - INTERVAL <= waited <= SWITCH_AFTER + 2 * INTERVAL, "seconds from the stop to the line",
+                   f"{SWITCH_AFTER - INTERVAL} to {SWITCH_AFTER + 2 * INTERVAL}", waited)
+            waits.append(waited)
         time.sleep(2 * INTERVAL)
         expect(len(finder.texts()) == 3, "lines written, one for each change", 3, finder.texts())
         expect(finder.errors() == "", "nothing on standard error", "", finder.errors())
-        print(f"lines {finder.texts()}; the other {waited:.2f} s after the stop, the new port {moved:.2f} s")
+        print(f"lines {finder.texts()}; the other {waits[0]:.2f} s after the stop, the new port {waits[1]:.2f} s")
     finally:
         for sim in sims:
             sim.stop()
@@ -194,6 +192,123 @@ def reopens_for_a_later_network(sim_program, find_program, folder):
         finder.stop()
 
 
+FORGER = "192.0.2.99"
+
+
+def forger_never_followed(sim_program, find_program, folder):
+    """A forged announcement of a page from an address that serves nothing
+    (192.0.2.99 on the namespace's loopback), heard first and on all along:
+    nothing is written for it, the real engine-sim of the same name started
+    beside it is written within about an announcement, and nothing more when
+    the forger stops."""
+    run([f"ip addr add {FORGER}/32 dev lo"])
+    forger = Announcer(announcement(0, 8080, "SIMPC"), source=FORGER)
+    finder = Finder(find_program, folder)
+    sim = None
+    try:
+        time.sleep(4 * INTERVAL)
+        expect(finder.texts() == [], "lines while only the forger announces", [], finder.texts())
+        started = time.monotonic()
+        sim, port = announcing(sim_program, folder, "SIMPC")
+        at, line = finder.wait_line(1, 3 * INTERVAL)
+        expect(line == f"127.0.0.1 {port}", "the real engine-sim's line", f"127.0.0.1 {port}", line)
+        forger.stop()
+        time.sleep(SWITCH_AFTER + INTERVAL)
+        expect(finder.texts() == [line], "lines once the forger stopped", [line], finder.texts())
+        expect(finder.errors() == "", "nothing on standard error", "", finder.errors())
+        print(f"the real engine-sim written {at - started:.3f} s after its start, the forger never")
+    finally:
+        forger.stop()
+        if sim:
+            sim.stop()
+        finder.stop()
+
+
+class Counter:
+    """Counts the announcements that arrive from each address, on a thread
+    of its own, as a third listener on the group."""
+
+    def __init__(self):
+        self.counts = collections.Counter()
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.socket.bind(("", 28777))
+        self.socket.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP,
+                               struct.pack("4s4s", socket.inet_aton("239.255.77.28"), socket.inet_aton("127.0.0.1")))
+        self.socket.settimeout(0.2)
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while not self.stopping.is_set():
+            try:
+                self.counts[self.socket.recvfrom(200)[1][0]] += 1
+            except socket.timeout:
+                pass
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join(timeout=5)
+        self.socket.close()
+        return dict(self.counts)
+
+
+def dropped_by_nft():
+    """The datagrams the loss rule dropped so far."""
+    listed = subprocess.run(["nft", "list", "chain", "ip", "lossy", "in"], capture_output=True, text=True, timeout=30)
+    found = re.search(r"counter packets (\d+)", listed.stdout)
+    expect(found is not None, "the loss rule's counter", "counter packets N", listed.stdout)
+    return int(found.group(1))
+
+
+# How long the two of one name run through the loss, as the complaint was
+# measured (1 switch in 55 s at 2 %, 2 at 5 %).
+TWINS_SECONDS = 60
+LOSS_PERCENT = 5
+
+
+def twins_through_loss(sim_program, find_program, folder):
+    """Two engine-sims of one name on two addresses (one PC on cable and
+    Wi-Fi), announcing alternately, with 5 % of the announcements dropped on
+    their way in: one line in 60 s, no switch. A third listener counts what
+    arrived from each, the loss as measured."""
+    addresses = ("10.9.0.1", "10.9.0.2")
+    run([f"ip addr add {a}/32 dev lo" for a in addresses])
+    # The kernel here has no netem: nftables drops the datagrams at random.
+    run(["nft add table ip lossy", "nft add chain ip lossy in { type filter hook input priority 0 ; }",
+         f"nft add rule ip lossy in udp dport 28777 numgen random mod 100 < {LOSS_PERCENT} counter drop"])
+    sims = []
+    counter = Counter()
+    finder = None
+    try:
+        for a in addresses:
+            sims.append(announcing(sim_program, folder, "SIMPC", a))
+        finder = Finder(find_program, folder)
+        _, first = finder.wait_line(1, 4 * INTERVAL)
+        wanted = [f"{a} {port}" for a, (_, port) in zip(addresses, sims)]
+        expect(first in wanted, "the first line", f"one of {wanted}", first)
+        started = time.monotonic()
+        while time.monotonic() - started < TWINS_SECONDS and len(finder.lines) == 1:
+            time.sleep(0.5)
+        counts = counter.stop()
+        dropped = dropped_by_nft()
+        expect(finder.texts() == [first], f"lines in {TWINS_SECONDS} s, no switch", [first], finder.texts())
+        # Each announces once a second: both were there all along.
+        for a in addresses:
+            expect(counts.get(a, 0) >= TWINS_SECONDS * 0.8, f"announcements that arrived from {a}",
+                   f">= {TWINS_SECONDS * 0.8}", counts)
+        arrived = sum(counts.get(a, 0) for a in addresses)
+        print(f"one line in {TWINS_SECONDS} s ({first}); arrived {counts}, dropped {dropped}: "
+              f"{100 * dropped / (dropped + arrived):.1f} % lost")
+    finally:
+        counter.stop()
+        for sim, _ in sims:
+            sim.stop()
+        if finder:
+            finder.stop()
+
+
 def bad_arguments(sim_program, find_program, folder):
     """A bad argument: the reason and the usage line on standard error,
     nothing on standard output, exit 2."""
@@ -205,7 +320,7 @@ def bad_arguments(sim_program, find_program, folder):
 
 
 CASES = {case.__name__: case for case in (follows, named, waits_for_a_network, reopens_for_a_later_network,
-                                           bad_arguments)}
+                                           forger_never_followed, twins_through_loss, bad_arguments)}
 TABLES = (Table("cases", CASES, ("--engine-sim", "{engine_sim}", "--find", "{find}"), "pi_find.", ("native",)),)
 
 

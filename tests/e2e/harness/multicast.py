@@ -28,13 +28,15 @@ def announcement(tcp_port, web_port, name, version="1.0.0"):
 
 
 class Announcer:
-    """Multicasts datagrams to the announcement group from 127.0.0.1, each
-    every half second, on a thread of its own, until stopped."""
+    """Multicasts datagrams to the announcement group from source (an
+    address on the namespace's loopback), each every half second, on a
+    thread of its own, until stopped."""
 
-    def __init__(self, *datagrams):
+    def __init__(self, *datagrams, source="127.0.0.1"):
         self.datagrams = datagrams
         self.sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton("127.0.0.1"))
+        self.sender.bind((source, 0))
+        self.sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(source))
         self.sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL, 1)
         self.stopping = threading.Event()
         self.thread = threading.Thread(target=self.run, daemon=True)
