@@ -1,7 +1,7 @@
 // What the layer needs of X11 beneath SDL: the window manager's frame around
 // a window, as it publishes it in _NET_FRAME_EXTENTS (EWMH), and the kind of
-// the X events SDL passes on. The only place of the layer that talks to Xlib
-// directly.
+// the X events SDL passes on. With box_font.h, the only place of the layer
+// that talks to Xlib directly.
 #pragma once
 
 #include <SDL.h>
