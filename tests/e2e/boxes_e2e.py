@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-from harness import (Table, expect, listed, print_logs, private_display, reported, shown_window, wait_for,
+from harness import (Failure, Table, expect, listed, print_logs, private_display, reported, shown_window, wait_for,
                      wait_until_gone)
 from harness.window_manager import WindowManager, client_rect, outer_rect
 
@@ -86,9 +86,18 @@ def check_box(program, folder, name, caption, managed, shots):
                                    stderr=subprocess.STDOUT)
     try:
         box = wait_for(f'the box "{name}" captioned "{caption}"', lambda: shown_window(caption), 20)
-        client = client_rect(box[0])
-        rect = wait_for(f'the frame of the box "{name}"', lambda: outer_rect(box[0]), 5) if managed else client
-        expect(inside(rect, screen), f'the box "{name}" on the screen', screen, rect)
+        # A box SDL put partly off the screen is moved onto it once shown.
+        placed = []
+
+        def on_screen():
+            placed[:] = [outer_rect(box[0]) if managed else client_rect(box[0])]
+            return placed[0] is not None and inside(placed[0], screen)
+
+        try:
+            wait_for(f'the box "{name}" wholly on the screen', on_screen, 5)
+        except Failure:
+            expect(False, f'the box "{name}" on the screen', screen, placed[0])
+        rect, client = placed[0], client_rect(box[0])
         button = wait_for(f'the button of the box "{name}" drawn', lambda: button_in(client), 5)
         expect(inside(button, client) and button[2] >= 20 and button[3] >= 10,
                f'the button of the box "{name}" inside it', client, button)

@@ -3,7 +3,10 @@
 //   show-box --list   each box's name, a tab and its caption, one a line
 //   show-box NAME     shows that box; ends when it is closed, with 0, or with
 //                     1 after an error report (as the panel does)
-// The error reports name the current folder: run it in a deep one.
+// The error reports name the current folder: run it in a deep one. The
+// owned box belongs to a window in the bottom right corner of a 1,024 x 768
+// screen, where SDL, which centres a box on its owner, would put it partly
+// off the screen.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,8 +25,9 @@ namespace {
 struct Box {
   const char* name;
   const char* caption;
-  const char* text;           // a box of the window's
+  const char* text;             // a box of the window's
   void (*failure)() = nullptr;  // or what ends in the error report
+  bool owned = false;
 };
 
 void BadNumber() { panel::StrToInt("wide"); }
@@ -53,7 +57,25 @@ const Box kBoxes[] = {
     {"report-bad-number", panel::kErrorReportCaption, nullptr, BadNumber},
     {"report-settings-not-written", panel::kErrorReportCaption, nullptr, SettingsNotWritten},
     {"report-no-icon", panel::kErrorReportCaption, nullptr, NoIcon},
+    {"owned-in-a-corner", panel::kCreationErrorCaption, panel::kNoEngineSimError, nullptr, true},
 };
+
+LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A shown window of 300 x 200 in the corner; null when it could not be made.
+HWND CornerWindow() {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = OwnerProcedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "show-box";
+  if (RegisterClassA(&windowClass) == 0) return nullptr;
+  HWND window = CreateWindowExA(0, "show-box", "show-box owner", WS_POPUP, 1024 - 300, 768 - 200, 300, 200, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (window != nullptr) ShowWindow(window, SW_SHOW);
+  return window;
+}
 
 }  // namespace
 
@@ -66,7 +88,10 @@ int main(int argc, char** argv) {
   for (const Box& box : kBoxes) {
     if (box.name != wanted) continue;
     if (box.failure != nullptr) return panel::RunWithErrorReport(box.failure);
-    MessageBoxA(nullptr, box.text, box.caption, MB_OK | MB_ICONEXCLAMATION);
+    HWND owner = box.owned ? CornerWindow() : nullptr;
+    if (box.owned && owner == nullptr) return 2;
+    MessageBoxA(owner, box.text, box.caption, MB_OK | MB_ICONEXCLAMATION);
+    if (owner != nullptr) DestroyWindow(owner);
     return 0;
   }
   std::fprintf(stderr, "usage: show-box --list | show-box NAME\n");

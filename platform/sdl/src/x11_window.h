@@ -11,6 +11,8 @@
 #include <optional>
 #include <thread>
 
+#include "box_place.h"
+
 struct _XDisplay;  // Xlib's Display
 
 // Decoration sizes on each side of a client area, in pixels; all 0 where no
@@ -38,17 +40,19 @@ std::optional<Decorations> PublishedFrame(SDL_Window* window);
 unsigned long X11WindowOf(SDL_Window* window);
 
 // While it exists, watches for a dialog window that a message box shows for
-// the X11 window owner (WM_TRANSIENT_FOR), for at most 3 s, and gives it the
-// keyboard once it is shown: through the window manager where one runs (as a
-// task switcher asks, which no manager refuses), else directly. Some
-// managers leave a new dialog behind the window that has the keyboard. Owner
-// 0: does nothing. The watcher thread takes none of Xlib's process-wide
+// the X11 window owner (WM_TRANSIENT_FOR), for at most 3 s, and once it is
+// shown moves it wholly into area (root window pixels; none when empty),
+// frame included, if it sticks out (SDL adds the owner's place twice), and gives
+// it the keyboard: through the window manager where one runs (as a task
+// switcher asks, which no manager refuses), else directly. Some managers
+// leave a new dialog behind the window that has the keyboard. Owner 0: does
+// nothing. The watcher thread takes none of Xlib's process-wide
 // locks, and it runs before the constructor returns, so a process forked
 // meanwhile (SDL shows its box in one) can open its own display and
 // allocate.
 class DialogActivator {
  public:
-  explicit DialogActivator(unsigned long owner);
+  DialogActivator(unsigned long owner, const BoxRect& area);
   ~DialogActivator();
   DialogActivator(const DialogActivator&) = delete;
   DialogActivator& operator=(const DialogActivator&) = delete;
