@@ -146,11 +146,31 @@ void Activate(Display* display, Window window) {
   XFlush(display);
 }
 
-void WatchForDialog(Display* display, Window owner, const std::atomic<bool>& done) {
+// A manager places a frame's top left corner where a client without a
+// gravity of its own (SDL's box) asks its window to go.
+void KeepInside(Display* display, Window dialog, const BoxRect& area) {
+  XWindowAttributes attributes{};
+  int x = 0, y = 0;
+  Window child = 0;
+  if (area.width <= 0 || XGetWindowAttributes(display, dialog, &attributes) == 0 ||
+      XTranslateCoordinates(display, dialog, DefaultRootWindow(display), 0, 0, &x, &y, &child) == 0) {
+    return;
+  }
+  const Decorations frame = ReadExtents({display, dialog}).value_or(Decorations{});
+  const BoxRect outer{x - frame.left, y - frame.top, attributes.width + frame.left + frame.right,
+                      attributes.height + frame.top + frame.bottom};
+  if (const std::optional<BoxPoint> placed = PlaceInside(outer, area)) {
+    XMoveWindow(display, dialog, placed->x, placed->y);
+    XFlush(display);
+  }
+}
+
+void WatchForDialog(Display* display, Window owner, const BoxRect& area, const std::atomic<bool>& done) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (!done && std::chrono::steady_clock::now() < until) {
     const IgnoreErrors ignore(display);
     if (const Window dialog = ShownDialogOf(display, owner)) {
+      KeepInside(display, dialog, area);
       Activate(display, dialog);
       break;
     }
@@ -169,7 +189,7 @@ bool ManagerRuns(SDL_Window* window) {
 
 void DialogActivator::DisplayCloser::operator()(Display* display) const { XCloseDisplay(display); }
 
-DialogActivator::DialogActivator(unsigned long owner) {
+DialogActivator::DialogActivator(unsigned long owner, const BoxRect& area) {
   if (owner == 0) return;
   // The watcher's connection is its own (SDL's is busy with the box), opened
   // here rather than on the watcher: SDL forks the box's process right after,
@@ -180,10 +200,10 @@ DialogActivator::DialogActivator(unsigned long owner) {
   InstallErrorHandler();
   display_.reset(XOpenDisplay(nullptr));
   if (!display_) return;
-  watcher_ = std::thread([this, owner] {
+  watcher_ = std::thread([this, owner, area] {
     running_ = true;
     running_.notify_one();
-    WatchForDialog(display_.get(), static_cast<Window>(owner), done_);
+    WatchForDialog(display_.get(), static_cast<Window>(owner), area, done_);
   });
   // The box's process is forked right after this returns, and a thread that
   // is still starting may hold the allocator's locks (the sanitizers' have

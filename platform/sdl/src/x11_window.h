@@ -1,7 +1,7 @@
 // What the layer needs of X11 beneath SDL: the window manager's frame around
 // a window, as it publishes it in _NET_FRAME_EXTENTS (EWMH), and the kind of
-// the X events SDL passes on. The only place of the layer that talks to Xlib
-// directly.
+// the X events SDL passes on. With box_font.h, the only place of the layer
+// that talks to Xlib directly.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <thread>
+
+#include "box_place.h"
 
 struct _XDisplay;  // Xlib's Display
 
@@ -38,17 +40,19 @@ std::optional<Decorations> PublishedFrame(SDL_Window* window);
 unsigned long X11WindowOf(SDL_Window* window);
 
 // While it exists, watches for a dialog window that a message box shows for
-// the X11 window owner (WM_TRANSIENT_FOR), for at most 3 s, and gives it the
-// keyboard once it is shown: through the window manager where one runs (as a
-// task switcher asks, which no manager refuses), else directly. Some
-// managers leave a new dialog behind the window that has the keyboard. Owner
-// 0: does nothing. The watcher thread takes none of Xlib's process-wide
+// the X11 window owner (WM_TRANSIENT_FOR), for at most 3 s, and once it is
+// shown moves it wholly into area (root window pixels; none when empty),
+// frame included, if it sticks out (SDL adds the owner's place twice), and gives
+// it the keyboard: through the window manager where one runs (as a task
+// switcher asks, which no manager refuses), else directly. Some managers
+// leave a new dialog behind the window that has the keyboard. Owner 0: does
+// nothing. The watcher thread takes none of Xlib's process-wide
 // locks, and it runs before the constructor returns, so a process forked
 // meanwhile (SDL shows its box in one) can open its own display and
 // allocate.
 class DialogActivator {
  public:
-  explicit DialogActivator(unsigned long owner);
+  DialogActivator(unsigned long owner, const BoxRect& area);
   ~DialogActivator();
   DialogActivator(const DialogActivator&) = delete;
   DialogActivator& operator=(const DialogActivator&) = delete;

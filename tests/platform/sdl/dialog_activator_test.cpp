@@ -54,7 +54,7 @@ TEST(DialogActivator, ForkedBoxProcessCanOpenItsDisplay) {
   constexpr int kRounds = 100;
   for (int round = 0; round < kRounds; ++round) {
     // An owner without dialogs: the watcher looks until it is destroyed.
-    const DialogActivator activator(1);
+    const DialogActivator activator(1, BoxRect{0, 0, 1024, 768});
     std::this_thread::sleep_for(std::chrono::microseconds(20 * round));
     const std::string result = OpenDisplayInForkedProcess();
     ASSERT_EQ(result, "opened") << "round " << round << " of " << kRounds;
