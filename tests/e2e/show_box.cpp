@@ -39,6 +39,10 @@ void SettingsNotWritten() {
 
 void NoIcon() { panel::LoadPanelIcon(); }
 
+// The longest reason the receiver gives.
+const std::string kCannotListen =
+    panel::CannotListenError("cannot listen on UDP port 28777: Address already in use (socket error 10048)");
+
 const Box kBoxes[] = {
     {"class-not-registered", panel::kCreationErrorCaption, panel::kRegisterClassError},
     {"no-window", panel::kCreationErrorCaption, panel::kCreateWindowError},
@@ -49,6 +53,7 @@ const Box kBoxes[] = {
     {"context-not-current", panel::kCreationErrorCaption, panel::kActivateContextError},
     {"drawing-not-prepared", panel::kCreationErrorCaption, panel::kInitRenderingError},
     {"no-engine-sim-announced", panel::kCreationErrorCaption, panel::kNoEngineSimError},
+    {"cannot-listen", panel::kCreationErrorCaption, kCannotListen.c_str()},
     {"contexts-not-released", panel::kReleaseErrorCaption, panel::kReleaseContextsError},
     {"rendering-context-not-deleted", panel::kReleaseErrorCaption, panel::kDeleteContextError},
     {"device-context-not-released", panel::kReleaseErrorCaption, panel::kReleaseDeviceContextError},
