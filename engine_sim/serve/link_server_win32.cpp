@@ -3,13 +3,14 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "data/link_block.h"
 #include "data/link_endpoint.h"
 #include "data/link_ipc_win32.h"
 #include "engine_sim/serve/link_server.h"
-#include "engine_sim/serve/report_lines.h"
+#include "engine_sim/common/report_lines.h"
 #include "engine_sim/serve/serve_mapping_win32.h"
 #include "engine_sim/serve/sim_values.h"
 #include "win32_api.h"
@@ -88,7 +89,7 @@ class WindowClass {
 
 }  // namespace
 
-int RunLinkServer(Source& source, panel::ReadForms forms) {
+int RunLinkServer(Source& source, panel::ReadForms forms, const std::function<void()>& started) {
   const std::string className = panel::LinkEndpointName();
   if (FindWindowA(className.c_str(), nullptr) != nullptr) {
     std::fprintf(stderr, "engine-sim: a link server is already running (window class %s)\n",
@@ -125,6 +126,7 @@ int RunLinkServer(Source& source, panel::ReadForms forms) {
   const ReportLines report("exchanges", [&server] {
     return server.source.Exchanges().value_or(server.exchanges.load(std::memory_order_relaxed));
   });
+  started();
 
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
