@@ -11,6 +11,7 @@
 #include "data/link_ipc_win32.h"
 #include "engine_sim/serve/link_server.h"
 #include "engine_sim/common/report_lines.h"
+#include "engine_sim/common/window_refusal_win32.h"
 #include "engine_sim/serve/serve_mapping_win32.h"
 #include "engine_sim/serve/sim_values.h"
 #include "win32_api.h"
@@ -111,12 +112,14 @@ int RunLinkServer(Source& source, panel::ReadForms forms, const std::function<vo
   }
 
   Server server{source, SimValues(source), forms, message};
-  // Never shown: the window is only where clients find the server.
+  // Never shown: the window is only where clients find the server. Wine
+  // leaves the last error as it was when it refuses one.
+  SetLastError(0);
   const HWND window = CreateWindowExA(0, className.c_str(), "engine-sim link", WS_OVERLAPPEDWINDOW,
                                       0, 0, 0, 0, nullptr, nullptr, instance, &server);
   if (window == nullptr) {
-    std::fprintf(stderr, "engine-sim: cannot create the link window (error %lu)\n",
-                 GetLastError());
+    const DWORD error = GetLastError();
+    std::fprintf(stderr, "engine-sim: cannot create the link window %s\n", WindowRefusal(error).c_str());
     return 1;
   }
   serverWindow = window;
