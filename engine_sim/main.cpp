@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<engine_sim::WebServer> web;
   if (options.web) {
-    if (!webFolder) std::fprintf(stderr, "engine-sim: the web page's files are not installed: every page is 404\n");
+    if (!webFolder) {
+      engine_sim::ReportErrorText("engine-sim: the web page's files are not installed: every page is 404\n");
+    }
     web = engine_sim::WebServer::Listen(*options.web, webFolder, *source, error);
     if (!web) {
       std::fprintf(stderr, "engine-sim: %s\n", error.c_str());

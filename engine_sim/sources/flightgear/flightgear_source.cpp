@@ -48,10 +48,9 @@ struct FlightGearSource::State {
         ++datagrams;
         feed.Take(std::string_view(reinterpret_cast<const char*>(buffer.data()), *got), FlightGearFeed::Clock::now());
         if (feed.NoJsbSimWarningDue()) {
-          std::fprintf(stderr,
-                       "engine-sim: FlightGear shows a gas generator running but ITT and propeller speed stay 0:\n"
-                       "the aircraft is not a JSBSim turboprop (a YASim one has none of the engine properties\n"
-                       "the protocol file reads), so the panel cannot show it\n");
+          ReportErrorText("engine-sim: FlightGear shows a gas generator running but ITT and propeller speed stay 0:\n"
+                          "the aircraft is not a JSBSim turboprop (a YASim one has none of the engine properties\n"
+                          "the protocol file reads), so the panel cannot show it\n");
         }
       }
       changes->Announce();
