@@ -1,22 +1,23 @@
 #include "engine_sim/lan_presence.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine_sim/common/ipv4_text.h"
 #include "engine_sim/common/network_interfaces.h"
-#include "engine_sim/console_mode.h"
+#include "engine_sim/common/report_lines.h"
 #include "engine_sim/serve/qr_text.h"
 #include "engine_sim/serve/tablet_addresses.h"
 
 namespace engine_sim {
 
-void PrintTabletCodes(const WebServer& web, const std::string& listen) {
+std::string TabletCodesText(const WebServer& web, const std::string& listen) {
+  std::string text;
   for (const TabletAddress& address : TabletAddresses(listen, web.Port(), UpInterfaces(), web.PageAddress())) {
     const std::string label = address.interfaceName.empty() ? address.page
                                                             : address.interfaceName + ": " + address.page;
-    PrintUtf8(label + "\n" + QrCodeText(address.page));
+    text += label + "\n" + QrCodeText(address.page);
   }
+  return text;
 }
 
 std::unique_ptr<Announcer> AnnounceServers(const Options& options, std::uint16_t tcpPort, std::uint16_t webPort) {
@@ -30,10 +31,10 @@ std::unique_ptr<Announcer> AnnounceServers(const Options& options, std::uint16_t
       Announcer::Start({tcpPort, webPort, options.name.empty() ? ComputerName() : options.name, ENGINE_SIM_VERSION},
                        ParseDottedIpv4(listen).value_or(0), error);
   if (!announcer) {
-    std::fprintf(stderr, "%s%s\n", kNotAnnouncing, error.c_str());
+    ReportErrorText(kNotAnnouncing + error + "\n");
     return nullptr;
   }
-  std::printf("%s\n", AnnouncingLine(announcer->Name()).c_str());
+  ReportText(AnnouncingLine(announcer->Name()) + "\n");
   return announcer;
 }
 

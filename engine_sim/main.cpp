@@ -9,11 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/decimal_separator.h"
 #include "net/NxTcpIpcUdp_0.h"
 #include "engine_sim/common/program_folder.h"
+#include "engine_sim/common/report_lines.h"
 #include "engine_sim/console_mode.h"
 #include "engine_sim/lan_presence.h"
 #include "engine_sim/options.h"
@@ -63,7 +65,9 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<engine_sim::WebServer> web;
   if (options.web) {
-    if (!webFolder) std::fprintf(stderr, "engine-sim: the web page's files are not installed: every page is 404\n");
+    if (!webFolder) {
+      engine_sim::ReportErrorText("engine-sim: the web page's files are not installed: every page is 404\n");
+    }
     web = engine_sim::WebServer::Listen(*options.web, webFolder, *source, error);
     if (!web) {
       std::fprintf(stderr, "engine-sim: %s\n", error.c_str());
@@ -72,21 +76,22 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<engine_sim::Announcer> announcer;
   const auto startServing = [&tcp, &web, &options, &announcer] {
-    // Serving first: a console paused or a pipe nobody reads holds only the lines below.
+    // Serving first, the lines queued: a console paused or a pipe nobody
+    // reads holds back no server, only the lines.
     if (tcp) tcp->Start();
     if (web) web->Start();
-    if (tcp) std::printf("tcp port: %u\n", static_cast<unsigned>(tcp->Port()));
+    std::string lines;
+    if (tcp) lines += "tcp port: " + std::to_string(tcp->Port()) + "\n";
     if (web) {
       // A loopback address is no use to a tablet: say what is.
       const bool loopback = options.web->listen.starts_with("127.");
-      std::printf("web port: %u\nopen %s %s\n", static_cast<unsigned>(web->Port()), web->PageAddress().c_str(),
-                  loopback ? "in a browser on this PC (--listen 0.0.0.0 for a tablet)" : "on a tablet");
-      if (!loopback) engine_sim::PrintTabletCodes(*web, options.web->listen);
+      lines += "web port: " + std::to_string(web->Port()) + "\nopen " + web->PageAddress() +
+               (loopback ? " in a browser on this PC (--listen 0.0.0.0 for a tablet)\n" : " on a tablet\n");
+      if (!loopback) lines += engine_sim::TabletCodesText(*web, options.web->listen);
     }
+    if (!lines.empty()) engine_sim::ReportText(std::move(lines));
     announcer = engine_sim::AnnounceServers(options, tcp ? tcp->Port() : 0, web ? web->Port() : 0);
-    std::fflush(stdout);
   };
   if (!options.source.servesLink) return engine_sim::ServeUntilStopped(startServing);
-  startServing();
-  return engine_sim::RunLinkServer(*source, options.readForms);
+  return engine_sim::RunLinkServer(*source, options.readForms, startServing);
 }

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "engine_sim/common/window_refusal_win32.h"
 #include "engine_sim/stop_wait.h"
 #include "win32_api.h"
 
@@ -39,10 +40,12 @@ int ServeUntilStopped(const std::function<void()>& start) {
   windowClass.lpszClassName = kClassName;
   RegisterClassExA(&windowClass);
   // Never shown: only where a close request finds the program.
+  SetLastError(0);
   const HWND window = CreateWindowExA(0, kClassName, "engine-sim", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr,
                                       nullptr, windowClass.hInstance, nullptr);
   if (window == nullptr) {
-    std::fprintf(stderr, "engine-sim: cannot create its window (error %lu)\n", GetLastError());
+    const DWORD error = GetLastError();
+    std::fprintf(stderr, "engine-sim: cannot create its window %s\n", WindowRefusal(error).c_str());
     return 1;
   }
   stopWindow = window;

@@ -18,7 +18,7 @@
 #include "data/link_endpoint.h"
 #include "data/unix_socket.h"
 #include "engine_sim/serve/link_server.h"
-#include "engine_sim/serve/report_lines.h"
+#include "engine_sim/common/report_lines.h"
 #include "engine_sim/serve/sim_values.h"
 
 namespace engine_sim {
@@ -161,7 +161,7 @@ class Server {
 
 }  // namespace
 
-int RunLinkServer(Source& source, panel::ReadForms forms) {
+int RunLinkServer(Source& source, panel::ReadForms forms, const std::function<void()>& started) {
   // Ctrl+C, SIGTERM and a closed terminal (SIGHUP) end the loop, not the process.
   sigset_t stops;
   sigemptyset(&stops);
@@ -184,7 +184,9 @@ int RunLinkServer(Source& source, panel::ReadForms forms) {
     std::fprintf(stderr, "engine-sim: cannot serve the link \"%s\": %s\n", name.c_str(), std::strerror(errno));
     return 1;
   }
-  return Server(source, forms, std::move(listener), std::move(signals)).Run();
+  Server server(source, forms, std::move(listener), std::move(signals));
+  started();
+  return server.Run();
 }
 
 }  // namespace engine_sim

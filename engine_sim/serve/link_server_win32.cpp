@@ -3,13 +3,15 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "data/link_block.h"
 #include "data/link_endpoint.h"
 #include "data/link_ipc_win32.h"
 #include "engine_sim/serve/link_server.h"
-#include "engine_sim/serve/report_lines.h"
+#include "engine_sim/common/report_lines.h"
+#include "engine_sim/common/window_refusal_win32.h"
 #include "engine_sim/serve/serve_mapping_win32.h"
 #include "engine_sim/serve/sim_values.h"
 #include "win32_api.h"
@@ -88,7 +90,7 @@ class WindowClass {
 
 }  // namespace
 
-int RunLinkServer(Source& source, panel::ReadForms forms) {
+int RunLinkServer(Source& source, panel::ReadForms forms, const std::function<void()>& started) {
   const std::string className = panel::LinkEndpointName();
   if (FindWindowA(className.c_str(), nullptr) != nullptr) {
     std::fprintf(stderr, "engine-sim: a link server is already running (window class %s)\n",
@@ -110,12 +112,14 @@ int RunLinkServer(Source& source, panel::ReadForms forms) {
   }
 
   Server server{source, SimValues(source), forms, message};
-  // Never shown: the window is only where clients find the server.
+  // Never shown: the window is only where clients find the server. Wine
+  // leaves the last error as it was when it refuses one.
+  SetLastError(0);
   const HWND window = CreateWindowExA(0, className.c_str(), "engine-sim link", WS_OVERLAPPEDWINDOW,
                                       0, 0, 0, 0, nullptr, nullptr, instance, &server);
   if (window == nullptr) {
-    std::fprintf(stderr, "engine-sim: cannot create the link window (error %lu)\n",
-                 GetLastError());
+    const DWORD error = GetLastError();
+    std::fprintf(stderr, "engine-sim: cannot create the link window %s\n", WindowRefusal(error).c_str());
     return 1;
   }
   serverWindow = window;
@@ -125,6 +129,7 @@ int RunLinkServer(Source& source, panel::ReadForms forms) {
   const ReportLines report("exchanges", [&server] {
     return server.source.Exchanges().value_or(server.exchanges.load(std::memory_order_relaxed));
   });
+  started();
 
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

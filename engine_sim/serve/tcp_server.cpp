@@ -13,7 +13,7 @@
 #include "net/NxTcpIpcUdp_0.h"
 #include "engine_sim/common/background_thread.h"
 #include "engine_sim/common/value_request.h"
-#include "engine_sim/serve/report_lines.h"
+#include "engine_sim/common/report_lines.h"
 #include "engine_sim/serve/server_socket.h"
 #include "win32_api.h"
 

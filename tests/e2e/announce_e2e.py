@@ -2,7 +2,8 @@
 """engine-sim's presence on the LAN, natively or as the Windows build under
 Wine: its announcement by multicast while it serves beyond loopback, none
 on loopback or with --no-announce, and the QR codes of the tablet's
-address, read back with zbarimg from a picture drawn of what it printed.
+address, read back with zbarimg from a picture drawn of what it printed,
+and from a terminal's screen after half a minute of counts.
 Every case runs inside a network namespace of its own (loopback up with
 multicast on and a route for the multicast addresses on it, tap devices
 without a peer for the QR codes' networks), so that nothing engine-sim
@@ -15,6 +16,8 @@ Exit status 0 passed, 1 failed or could not run here (the reason printed).
 
 import argparse
 import os
+import re
+import shlex
 import shutil
 import socket
 import struct
@@ -235,6 +238,58 @@ def qr_codes_decode(program, folder, wine):
     print(f"codes read back: {page}, {', '.join(labels)}")
 
 
+def qr_code_stays_in_view(program, folder, wine):
+    """In a terminal of 100 x 30 (tmux) with --web and --tcp: 35 s later,
+    with requests counted meanwhile, the screen still holds the tablet's
+    address and its whole code, which reads back as that address, and one
+    status line under it with the counts as they are."""
+    if shutil.which("tmux") is None:
+        raise CannotRun("tmux is not installed")
+    run(["ip addr add 10.200.0.1/24 dev lo"])
+    server = f"engine-panel-announce-{os.getpid()}"
+    link = f"engine-panel-announce-e2e-{os.getpid()}-{time.monotonic_ns()}"
+    command = (["wine", program] if wine else [program]) + ["--fixed", "Torque1=0.5", "--web", "0", "--tcp", "0",
+                                                            "--listen", "10.200.0.1", "--no-announce"]
+    environment = {"ENGINE_PANEL_LINK": link}
+    if wine:
+        environment.update(WINEPREFIX=os.environ.get("WINEPREFIX", "/tmp/engine-panel-wineprefix"), WINEDEBUG="-all")
+    tmux = ["tmux", "-L", server]
+    subprocess.run(tmux + ["new-session", "-d", "-x", "100", "-y", "30"] +
+                   [f"-e{name}={value}" for name, value in environment.items()] +
+                   [" ".join(shlex.quote(word) for word in command)], check=True, timeout=30)
+    try:
+        def screen():
+            shown = subprocess.run(tmux + ["capture-pane", "-p", "-t", "0"], capture_output=True, timeout=30)
+            return shown.stdout.decode("utf-8", "replace")
+
+        wait_for("the counts on the screen", lambda: "requests: " in screen(), 60 if wine else 10)
+        started = time.monotonic()
+        port = int(re.search(r"^tcp port: (\d+)$", screen(), re.M).group(1))
+        asked = 0
+        while time.monotonic() - started < 35:
+            with socket.create_connection(("10.200.0.1", port), timeout=2) as client:
+                client.sendall(b"8232,8,2\0")
+                client.recv(64)
+            asked += 1
+            time.sleep(0.5)
+        time.sleep(1.5)  # a count line since the last request
+        shown = screen()
+        rows = shown.splitlines()
+        page, codes = printed_codes(shown)
+        expect(len(codes) == 1 and codes[0][0] == page, "the code under the tablet's address, on the screen", page,
+               shown)
+        expect(decoded(codes[0][1], folder) == page, "the code on the screen reads as the address", page,
+               decoded(codes[0][1], folder))
+        status = [row for row in rows if "requests: " in row]
+        expect(len(status) == 1, "one status line on the screen", 1, shown)
+        requests = int(re.search(r"requests: (\d+)", status[0]).group(1))
+        expect(requests >= asked, "the requests the status line counts", f"at least {asked}", status[0])
+        print(f"after {time.monotonic() - started:.0f} s in 100 x 30: {len(rows)} rows, the code whole, "
+              f"status line {status[0].strip()!r}")
+    finally:
+        subprocess.run(tmux + ["kill-server"], capture_output=True, timeout=30)
+
+
 def run(commands):
     for command in commands:
         done = subprocess.run(command.split(), capture_output=True, text=True, timeout=30)
@@ -271,7 +326,8 @@ def inside(case, program, wine):
         shutil.rmtree(folder, ignore_errors=True)
 
 
-CASES = {case.__name__: case for case in (announces, loopback_silent, no_announce, qr_codes_decode)}
+CASES = {case.__name__: case for case in (announces, loopback_silent, no_announce, qr_codes_decode,
+                                         qr_code_stays_in_view)}
 TABLES = (Table("cases", CASES, ("--engine-sim", "{engine_sim}"), "announce."),)
 
 

@@ -24,7 +24,7 @@ import tempfile
 import threading
 import time
 
-from harness import CannotRun, Failure, Table, expect, listed, only_on, reported
+from harness import CannotRun, Failure, Table, drained, expect, full_pipe, listed, only_on, reported
 
 TORQUE1 = 8232
 REQUEST = b"%d,8,2\0" % TORQUE1
@@ -253,18 +253,11 @@ def answered_once_accepted(ask_once, what, limit, wine):
 
 def output_full_at_start(program, wine):
     """Standard output a pipe already full and unread when engine-sim
-    starts: both servers answer within 2 s, a page and the WebSocket too;
+    starts: the link and both servers answer within 2 s, a page and the
+    WebSocket too;
     the port lines wait in the pipe. The ports are picked here, as engine-sim
     can print them only once the pipe is read."""
-    read_end, write_end = os.pipe()
-    fcntl.fcntl(write_end, 1031, 4096)  # F_SETPIPE_SZ: one page
-    os.set_blocking(write_end, False)
-    try:
-        while True:
-            os.write(write_end, b"x" * 512)
-    except BlockingIOError:
-        pass
-    os.set_blocking(write_end, True)
+    read_end, write_end = full_pipe()
     tcp, web = free_port(), free_port()
     sim = EngineSim(program, wine, ["--tcp", str(tcp), "--web", str(web)], stdout=write_end)
     os.close(write_end)
@@ -278,7 +271,11 @@ def output_full_at_start(program, wine):
             client.close()
             return head.startswith(status)
 
+        def link_answer():
+            return link_exchange(sim.env["ENGINE_PANEL_LINK"]) < 2.0
+
         seconds = {
+            "link exchange": answered_once_accepted(link_answer, "a link exchange", 2.0, wine),
             "data request": answered_once_accepted(data_request, "a data request", 2.0, wine),
             "page": answered_once_accepted(lambda: web_request(PAGE_GET, b"HTTP/1.1 "), "GET /", 2.0, wine),
             "WebSocket": answered_once_accepted(lambda: web_request(LIVE, b"HTTP/1.1 101"), "the WebSocket", 2.0,
@@ -287,16 +284,9 @@ def output_full_at_start(program, wine):
         print("output full at the start; answered in " +
               ", ".join(f"{name} {value * 1000:.1f} ms" for name, value in seconds.items()))
         expect(sim.process.poll() is None, "engine-sim with its output full", "running", sim.process.returncode)
-        os.set_blocking(read_end, False)
-        drained = b""
-        end = time.monotonic() + 5
-        while time.monotonic() < end and b"tcp port: %d\n" % tcp not in drained:
-            try:
-                drained += os.read(read_end, 65536)
-            except BlockingIOError:
-                time.sleep(0.05)
-        expect(b"tcp port: %d\n" % tcp in drained, "the port line once the pipe is read", f"tcp port: {tcp}",
-               drained[-200:])
+        lines = drained(read_end, lambda got: b"tcp port: %d\n" % tcp in got, 5)
+        expect(b"tcp port: %d\n" % tcp in lines, "the port line once the pipe is read", f"tcp port: {tcp}",
+               lines[-200:])
     finally:
         sim.stop()
         os.close(read_end)

@@ -78,6 +78,51 @@ def case_records_32(panel_program, sim_program, folder, wine, assets, shots):
         stop_all(panel, sims)
 
 
+def case_output_full_at_start(panel_program, sim_program, folder, wine, assets, shots):
+    """engine-sim --tcp 0, its standard output a pipe already full and
+    unread when it starts, its port line the first it has to write: the
+    panel shows its values all the same, the very pixels plain
+    engine-sim gives for them; its lines wait in the pipe, and it ends with
+    0 once they are read."""
+    link = f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}"
+    os.environ["ENGINE_PANEL_LINK"] = link
+    settings = e2e.settings_text(100, 80, 400, 400).encode()
+    read_end, write_end = e2e.full_pipe()
+    env = dict(os.environ, WINEDEBUG="-all")
+    if wine:
+        env.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
+    with open(os.path.join(folder, "blocked-engine-sim.log"), "wb") as errors:
+        blocked = subprocess.Popen((["wine", sim_program] if wine else [sim_program]) + ["--fixed", FIXED, "--tcp", "0"],
+                                   env=env,
+                                   stdin=subprocess.DEVNULL, stdout=write_end, stderr=errors, start_new_session=True)
+    os.close(write_end)
+    sims = []
+    panel = None
+    try:
+        panel, window = e2e.start_for_keys(panel_program, folder, wine, settings, assets)
+        time.sleep(1.0)
+        served = client_pixels(window)
+        expect(blocked.poll() is None, "engine-sim with its output full", "running", blocked.returncode)
+        lines = e2e.drained(read_end, lambda got: b"exchanges: " in got, 60 if wine else 10)
+        expect(b"exchanges: " in lines, "its count once the pipe is read", "exchanges: N", lines[-200:])
+        if wine:
+            subprocess.run(["wine", "taskkill", "/im", os.path.basename(sim_program)], env=env, capture_output=True,
+                           timeout=60)
+        else:
+            blocked.terminate()
+        expect(blocked.wait(30) == 0, "its exit code once its output is read", 0, blocked.returncode)
+        wait_for("the picture changing once it has stopped", lambda: client_pixels(window) != served, 3)
+        start_serving(sims, sim_program, folder, wine, link, ["--fixed", FIXED])
+        wait_for("the same picture from engine-sim with its output read", lambda: client_pixels(window) == served, 3)
+        e2e.end_without_box(panel, window)
+    finally:
+        if blocked.poll() is None:
+            os.killpg(blocked.pid, signal.SIGKILL)
+            blocked.wait()
+        os.close(read_end)
+        stop_all(panel, sims)
+
+
 def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets, shots):
     """--help, bad arguments, a second server on the same link, and a stop."""
     link = f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}"
@@ -118,6 +163,7 @@ def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets, shots)
 CASES = {
     "follows_engine_sim": case_follows_engine_sim,
     "records_32": case_records_32,
+    "output_full_at_start": case_output_full_at_start,
     "engine_sim_cli": case_engine_sim_cli,
 }
 

@@ -10,6 +10,7 @@
 #include "engine_sim/common/background_thread.h"
 #include "engine_sim/common/ipv4_text.h"
 #include "engine_sim/common/program_folder.h"
+#include "engine_sim/common/report_lines.h"
 #include "engine_sim/sources/flightgear/flightgear_feed.h"
 #include "engine_sim/sources/udp_socket.h"
 
@@ -47,10 +48,9 @@ struct FlightGearSource::State {
         ++datagrams;
         feed.Take(std::string_view(reinterpret_cast<const char*>(buffer.data()), *got), FlightGearFeed::Clock::now());
         if (feed.NoJsbSimWarningDue()) {
-          std::fprintf(stderr,
-                       "engine-sim: FlightGear shows a gas generator running but ITT and propeller speed stay 0:\n"
-                       "the aircraft is not a JSBSim turboprop (a YASim one has none of the engine properties\n"
-                       "the protocol file reads), so the panel cannot show it\n");
+          ReportErrorText("engine-sim: FlightGear shows a gas generator running but ITT and propeller speed stay 0:\n"
+                          "the aircraft is not a JSBSim turboprop (a YASim one has none of the engine properties\n"
+                          "the protocol file reads), so the panel cannot show it\n");
         }
       }
       changes->Announce();
@@ -105,9 +105,12 @@ SourceChoice FlightGearChoice(const FlightGearOptions& options) {
   choice.make = [options](std::string& error) -> std::unique_ptr<Source> {
     std::unique_ptr<FlightGearSource> source = FlightGearSource::Listen(options, error);
     if (!source) return nullptr;
-    std::printf("flightgear port: %u\nFlightGear aircraft: propeller 100 %% = %g rpm, torque 100 %% = %g ft lb\n",
-                static_cast<unsigned>(source->Port()), options.limits.maxPropRpm, options.limits.ratedTorqueFtLb);
-    std::fflush(stdout);
+    char lines[160];
+    std::snprintf(lines, sizeof lines,
+                  "flightgear port: %u\nFlightGear aircraft: propeller 100 %% = %g rpm, torque 100 %% = %g ft lb\n",
+                  static_cast<unsigned>(source->Port()), options.limits.maxPropRpm, options.limits.ratedTorqueFtLb);
+    // Queued: the link server is not serving yet.
+    ReportText(lines);
     return source;
   };
   return choice;

@@ -2,13 +2,14 @@
 // dataref interface, taken on a thread of the source's own. Without an
 // address, the X-Plane that X-Plane's beacon announces.
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "engine_sim/common/background_thread.h"
 #include "engine_sim/common/ipv4_text.h"
+#include "engine_sim/common/report_lines.h"
 #include "engine_sim/sources/source.h"
 #include "engine_sim/sources/udp_socket.h"
 #include "engine_sim/sources/xplane/xplane_beacon.h"
@@ -100,16 +101,15 @@ class XPlaneSource : public Source {
     SendSubscriptions(xplane_, AllDatarefs(), 0);
     xplane_ = change->address;
     feed_.StartOver();
-    std::fprintf(stderr, "engine-sim: %s\n", change->description.c_str());
+    ReportErrorText("engine-sim: " + change->description + "\n");
   }
 
   void Hint() const {
-    std::fprintf(stderr,
-                 "engine-sim: no answer from X-Plane at %s:%u for %lld s. Check that X-Plane runs there, that in\n"
-                 "X-Plane 12 Settings, Network, \"Accept incoming connections\" is on, that the firewalls let UDP\n"
-                 "through, and the address.\n",
-                 DottedIPv4(xplane_.ip).c_str(), static_cast<unsigned>(xplane_.port),
-                 static_cast<long long>(kXPlaneHintAfter.count()));
+    ReportErrorText("engine-sim: no answer from X-Plane at " + DottedIPv4(xplane_.ip) + ":" +
+                    std::to_string(xplane_.port) + " for " + std::to_string(kXPlaneHintAfter.count()) +
+                    " s. Check that X-Plane runs there, that in\n"
+                    "X-Plane 12 Settings, Network, \"Accept incoming connections\" is on, that the firewalls let UDP\n"
+                    "through, and the address.\n");
   }
 
   void SendSubscriptions(const UdpAddress& to, const std::vector<XPlaneDataref>& datarefs, std::uint32_t frequency) {
@@ -145,10 +145,9 @@ std::unique_ptr<UdpSocket> OpenSubscriptionSocket(std::uint32_t ip, std::string&
   if (auto socket = UdpSocket::Open(ip, port, why)) return socket;
   std::unique_ptr<UdpSocket> socket = UdpSocket::Open(ip, 0, failure);
   if (!socket) return nullptr;
-  std::fprintf(stderr,
-               "engine-sim: UDP port %u is taken (%s); X-Plane is asked from port %u instead, so the\n"
-               "subscriptions of an engine-sim that ended without ending them are not replaced\n",
-               static_cast<unsigned>(port), why.c_str(), static_cast<unsigned>(socket->Port()));
+  ReportErrorText("engine-sim: UDP port " + std::to_string(port) + " is taken (" + why +
+                  "); X-Plane is asked from port " + std::to_string(socket->Port()) +
+                  " instead, so the\nsubscriptions of an engine-sim that ended without ending them are not replaced\n");
   return socket;
 }
 
@@ -161,8 +160,7 @@ std::unique_ptr<UdpSocket> OpenBeaconSocket() {
       UdpSocket::OpenShared(testPort ? kLoopbackIp : kAnyIp, testPort.value_or(kBeaconPort), error);
   if (socket && !testPort && socket->JoinGroup(kBeaconGroup, error) == 0) socket.reset();
   if (!socket) {
-    std::fprintf(stderr, "engine-sim: cannot listen for X-Plane's beacon (%s); asking X-Plane on this PC only\n",
-                 error.c_str());
+    ReportErrorText("engine-sim: cannot listen for X-Plane's beacon (" + error + "); asking X-Plane on this PC only\n");
   }
   return socket;
 }

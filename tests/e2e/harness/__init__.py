@@ -2,7 +2,7 @@
 folder) imports it and nothing else of the tests'. Each module has one job:
 
     checks          Failure, CannotRun, expect and wait_for
-    processes       the end of a program a case started
+    processes       the end of a program a case started, a pipe nobody reads
     x_display       windows, focus, xdotool and pixels on the X display
     settings_files  the settings file, icon and pictures beside the program
     panel           the panel program: its window, boxes and end
@@ -27,6 +27,7 @@ from .panel import (ERROR_CAPTION, LAN_TITLE, TITLE, Panel, close_box, end_with_
                     focused_lan_panel, focused_panel, host_picture, panel_picture, settled_settings,
                     start_for_keys, start_lan_panel, wait_for_settings, wait_for_wineserver)
 from .placement import FramePlacement, managed_panel, managed_run, panel_windows_seen
+from .processes import drained, full_pipe
 from .settings_files import (geometry_of, network_settings, prepare, prepare_with_pictures, read, read_only,
                              settings_path_as_program_sees_it, settings_text, small_icon, write)
 from .x_display import (OVERLAY_SHOWN, client_pixels, difference, focused_window, green_in_middle, private_display,
