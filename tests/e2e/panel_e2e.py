@@ -44,7 +44,7 @@ def case_bordered(program, folder, wine):
     prepare(folder, settings_text(x, y, width, height).encode())
     panel = Panel(program, folder, wine)
     try:
-        window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
+        window = panel.wait_started("the panel window", lambda: shown_window(TITLE))
         frame, caption = decorations((width, height), window)
         if not wine:
             expect((frame, caption) == (0, 0), "no decorations without window manager", (0, 0), (frame, caption))
@@ -69,7 +69,7 @@ def opens_at_stored_rectangle(program, folder, wine, rect, border):
     prepare(folder, settings_text(*rect, border=border).encode())
     panel = Panel(program, folder, wine)
     try:
-        window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
+        window = panel.wait_started("the panel window", lambda: shown_window(TITLE))
         expect(window[2:] == rect, "window rectangle", rect, window[2:])
         end_with_escape(panel, window)
     finally:
@@ -113,7 +113,7 @@ def case_read_only(program, folder, wine):
     with read_only(path, wine):
         panel = Panel(program, folder, wine)
         try:
-            window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
+            window = panel.wait_started("the panel window", lambda: shown_window(TITLE))
             time.sleep(0.5)
             expect(panel.process.poll() is None, "still running before the first move")
             xdotool("windowmove", window[0], str(window[2] + 40), str(window[3] + 30))

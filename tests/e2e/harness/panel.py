@@ -53,6 +53,23 @@ class Panel:
         # Wine's first start in a new prefix takes about 15 s.
         self.start_limit = 90 if wine else 15
 
+    def wait_started(self, what, probe):
+        """probe's first true result within the start limit. A program that
+        ended first fails at once with its exit code; one still running at
+        the limit fails with its processes and the windows shown then."""
+        def started():
+            if self.process.poll() is not None:
+                raise Failure(f"{what}: the program ended with exit code {self.process.returncode} before")
+            return probe()
+        try:
+            return wait_for(what, started, self.start_limit)
+        except Failure as failure:
+            if self.process.poll() is not None:
+                raise
+            shown = [w[1] for w in top_windows() if viewable(w[0])]
+            raise Failure(f"{failure}; the program's processes then:\n{process_states(self.process.pid)}\n"
+                          f"windows shown: {shown!r}") from None
+
     def wait_exit(self, seconds):
         try:
             return self.process.wait(timeout=seconds)
@@ -173,14 +190,14 @@ def focused_lan_panel(rect=None):
 def start_for_keys(program, folder, wine, settings, assets):
     prepare_with_pictures(folder, settings, assets)
     panel = Panel(program, folder, wine, keys=True)
-    window = wait_for("the panel window with the keyboard focus", focused_panel, panel.start_limit)
+    window = panel.wait_started("the panel window with the keyboard focus", focused_panel)
     return panel, window
 
 
 def start_lan_panel(program, folder, wine, port, assets, **placement):
     prepare_with_pictures(folder, network_settings(port, **placement), assets)
     panel = Panel(program, folder, wine, keys=True)
-    window = wait_for("the network-mode panel window with the focus", focused_lan_panel, panel.start_limit)
+    window = panel.wait_started("the network-mode panel window with the focus", focused_lan_panel)
     return panel, window
 
 
