@@ -354,8 +354,9 @@ def case_managed_border_toggle(program, folder, wine, assets, placement):
                     w[0]) in (None, (0, 0, 0, 0)) and client_rect(w[0]) == outer else None)(focused_panel()), 10)
             except Failure:
                 expect(False, "the borderless window at the frame's place with the focus", f"client {outer}, no frame",
-                       f"{panel_windows_seen()}; F12 presses the server gave the framed window (their modifier "
-                       f"states): {keys.presses}; the program's processes:\n{process_states(panel.process.pid)}")
+                       f"{panel_windows_seen()}; F12 presses the server gave the framed window {window[0]} (their "
+                       f"modifier states): {keys.presses}; the program's processes:\n"
+                       f"{process_states(panel.process.pid)}")
         xdotool("key", "F12")
         window = wait_for("the framed window back in its place", lambda: managed_panel(placement, outer), 10)
         end_unchanged(panel, window, folder, content, "settings after F12 twice")
