@@ -348,6 +348,7 @@ def case_managed_border_toggle(program, folder, wine, assets, placement):
     content = settings_text(*outer).encode()
     with managed_run(placement, program, folder, wine, content, assets, outer) as (panel, window):
         with KeysAtWindow(window[0], "F12") as keys:
+            pressed = time.monotonic()
             xdotool("key", "F12")
             try:
                 window = wait_for("the borderless window with the focus", lambda: (lambda w: w if w and frame_extents(
@@ -357,6 +358,7 @@ def case_managed_border_toggle(program, folder, wine, assets, placement):
                        f"{panel_windows_seen()}; F12 presses the server gave the framed window {window[0]} (their "
                        f"modifier states): {keys.presses}; the program's processes:\n"
                        f"{process_states(panel.process.pid)}")
+        print(f"borderless with the focus {time.monotonic() - pressed:.2f} s after F12")
         xdotool("key", "F12")
         window = wait_for("the framed window back in its place", lambda: managed_panel(placement, outer), 10)
         end_unchanged(panel, window, folder, content, "settings after F12 twice")
