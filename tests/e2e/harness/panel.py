@@ -44,6 +44,10 @@ class Panel:
                 program = shutil.copy(program, os.path.join(folder, UNMANAGED_PROGRAM))
                 subprocess.run([os.path.join(SCRIPTS, "wine-unmanaged"), UNMANAGED_PROGRAM], env=env,
                                capture_output=True, timeout=120, check=True)
+        # A link of its own unless the case names one: the user's (engine-sim's
+        # default) is shared by everything on this machine, and a panel that
+        # met another engine-sim there would wait for its answers.
+        env.setdefault("ENGINE_PANEL_LINK", f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}")
         env.update(env_changes or {})
         env = {k: v for k, v in env.items() if v is not None}
         command = ["wine", program] if wine else [program]
