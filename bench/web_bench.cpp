@@ -1,10 +1,10 @@
 // engine-sim's web server, by hand (bench/run): from a value changed at the
-// source to the first WebSocket message carrying it, beside a bare one-way
-// send of a message-sized block between two loopback sockets of one process
-// (median and 99th percentile of each, and their ratios); then engine-sim's
-// CPU with the scenario: serving --tcp without --web, with --web and no
-// page, and with 64 pages connected and reading, and the ratios. Not part of
-// the tests.
+// source to the first WebSocket message carrying it, with the page alone and
+// beside a page that stopped reading, and a bare one-way send of a
+// message-sized block between two loopback sockets of one process (median
+// and 99th percentile of each, and their ratios); then engine-sim's CPU with
+// the scenario: serving --tcp without --web, with --web and no page, and
+// with 64 pages connected and reading, and the ratios. Not part of the tests.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fstream>
 #include <list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,7 +44,8 @@ using panel::bench::Summary;
 
 // Microseconds from Set to the page's message with the new value; spaced
 // more than a push interval apart, so no change waits for the rate limit.
-std::vector<double> SourceToMessage() {
+// besideStalled: with another page open that never reads.
+std::vector<double> SourceToMessage(bool besideStalled) {
   panel::test::SetSource source;
   std::string error;
   auto server = engine_sim::WebServer::Listen({}, std::nullopt, source, error);
@@ -53,6 +55,9 @@ std::vector<double> SourceToMessage() {
     return samples;
   }
   server->Start();
+  // Its small receive buffer fills within the first pushes.
+  std::optional<panel::test::WebClient> stalled;
+  if (besideStalled && !stalled.emplace(server->Port(), 2048).OpenLive(server->Port())) return samples;
   panel::test::WebClient page(server->Port());
   if (!page.OpenLive(server->Port()) || !page.ReadReadings()) return samples;
   for (int i = 1; i <= kLatencySamples; ++i) {
@@ -169,17 +174,21 @@ double CpuShare(EngineSim& sim, std::list<panel::test::WebClient>& pages, std::s
 
 int main() {
   panel::StartWinSock();
-  const std::vector<double> web = SourceToMessage();
+  const std::vector<double> web = SourceToMessage(false);
+  const std::vector<double> beside = SourceToMessage(true);
   const std::vector<double> bare = BareOneWay();
-  if (web.empty() || bare.empty()) {
+  if (web.empty() || beside.empty() || bare.empty()) {
     std::fprintf(stderr, "web-bench: a measurement failed\n");
     return 1;
   }
   const Figures w = Summary(web);
+  const Figures s = Summary(beside);
   const Figures b = Summary(bare);
   std::printf("source change to WebSocket message: median %.0f us, p99 %.0f us\n", w.median, w.p99);
+  std::printf("the same beside a stalled page:     median %.0f us, p99 %.0f us\n", s.median, s.p99);
   std::printf("bare loopback send, 82 bytes:       median %.0f us, p99 %.0f us\n", b.median, b.p99);
   std::printf("ratio web / bare: median %.1f, p99 %.1f\n", w.median / b.median, w.p99 / b.p99);
+  std::printf("ratio beside a stalled page / alone: median %.2f, p99 %.2f\n", s.median / w.median, s.p99 / w.p99);
 
   // The scenario changes every moment: a push every frame to every page.
   setenv(panel::kLinkEndpointVariable, ("engine-panel-web-bench-" + std::to_string(getpid())).c_str(), 1);

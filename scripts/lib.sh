@@ -133,6 +133,31 @@ export_sanitizer_options() {
   export UBSAN_OPTIONS="exitcode=87:print_stacktrace=1:halt_on_error=1"
 }
 
+# The loaded lane's load: busy loops that keep half of the cores this
+# process may use (nproc, which heeds taskset) busy, one loop per two cores
+# and at least one, as a simulator beside the panel takes cores. They run at
+# normal priority (nice 0, as a game does) and pinned to no core, so the
+# tests compete with them for every core; stop_load ends them.
+load_pids=()
+start_load() {
+  local cores count i
+  cores=$(nproc)
+  count=$((cores / 2))
+  [ "$count" -ge 1 ] || count=1
+  for i in $(seq 1 "$count"); do
+    sh -c 'while :; do :; done' &
+    load_pids+=($!)
+  done
+  echo "== load: $count busy loops at nice 0 beside the command ($cores cores)"
+}
+
+stop_load() {
+  [ ${#load_pids[@]} -gt 0 ] || return 0
+  kill "${load_pids[@]}" 2>/dev/null || true
+  wait "${load_pids[@]}" 2>/dev/null || true
+  load_pids=()
+}
+
 # Starts a private Xvfb and exports DISPLAY; stop_display ends it.
 xvfb_pid=""
 start_display() {

@@ -576,6 +576,19 @@ def case_long_press(panel, sim_program, folder, wine, assets, shots, host_build,
         sim.stop()
 
 
+def change_drawn(browser, sim, torque):
+    """Sends Torque1=torque and waits for the frame that draws it: the display
+    frames looked at when its message came and when it was drawn, and the ms
+    between. The page keeps the look of its newest message only, so nothing
+    when another message (a repeat) came between the change and the look."""
+    frames, messages = browser.evaluate("[panelTimes.frames, panelTimes.messages]")
+    sim.say("values " + FIXED.replace("Torque1=0.853", f"Torque1={torque}"))
+    looks = wait_for("the changed value drawn", lambda: browser.evaluate(
+        f"panelTimes.frames > {frames} && [panelTimes.messages, panelTimes.receivedAtLook, panelTimes.drawnAtLook, "
+        "panelTimes.drawn - panelTimes.received]"), 5)
+    return looks[1:] if looks[0] == messages + 1 else None
+
+
 def case_draws_only_changes(panel, sim_program, folder, wine, assets, shots, host_build, engine):
     """With steady values (repeated every second) the page draws at most a
     few frames in 5 s; a changed value is drawn in the display frame after
@@ -593,15 +606,19 @@ def case_draws_only_changes(panel, sim_program, folder, wine, assets, shots, hos
                   f"{after[2] - before[2]} messages in 5 s")
             expect(after[2] - before[2] >= 4, "the repeated readings arrived", ">= 4", after[2] - before[2])
             expect(drawn <= 2, "at most a few frames drawn in 5 s of steady values", "<= 2", drawn)
-            for torque in ("0.5", "0.51", "0.9"):
-                frames = browser.evaluate("panelTimes.frames")
-                sim.say("values " + FIXED.replace("Torque1=0.853", f"Torque1={torque}"))
-                looks = wait_for("the changed value drawn", lambda: browser.evaluate(
-                    f"panelTimes.frames > {frames} && [panelTimes.receivedAtLook, panelTimes.drawnAtLook, "
-                    "panelTimes.drawn - panelTimes.received]"), 5)
+            measured = 0
+            for torque in ("0.5", "0.51", "0.9", "0.52", "0.91", "0.53"):
+                looks = change_drawn(browser, sim, torque)
+                if looks is None:
+                    print(f"Torque1={torque}: a repeat came before the look, so its message's look is not known")
+                    continue
                 print(f"Torque1={torque}: drawn {looks[2]:.1f} ms after its message")
                 expect(looks[1] == looks[0] + 1, f"Torque1={torque} drawn in the next display frame",
                        looks[0] + 1, looks[1])
+                measured += 1
+                if measured == 3:
+                    break
+            expect(measured == 3, "changes measured with no repeat between", 3, measured)
             expect_no_problems(browser)
     finally:
         sim.stop()

@@ -26,7 +26,9 @@ from harness import (ERROR_CAPTION, OVERLAY_SHOWN, TITLE, CannotRun, Failure, Fr
                      panel_windows_seen, prepare, read, read_only, runs_on, settings_path_as_program_sees_it,
                      settings_text, settled_settings, shown_window, start_for_keys, steps_taken, viewable, wait_for,
                      wait_for_settings, wait_for_wineserver, wait_until_gone, window_named, xdotool)
+from harness.panel import process_states
 from harness.window_manager import StaleManagerCheck, WindowManager, client_rect, frame_extents, outer_rect
+from harness.x_keys import KeysAtWindow
 
 
 def decorations(outer, window):
@@ -44,7 +46,7 @@ def case_bordered(program, folder, wine):
     prepare(folder, settings_text(x, y, width, height).encode())
     panel = Panel(program, folder, wine)
     try:
-        window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
+        window = panel.wait_started("the panel window", lambda: shown_window(TITLE))
         frame, caption = decorations((width, height), window)
         if not wine:
             expect((frame, caption) == (0, 0), "no decorations without window manager", (0, 0), (frame, caption))
@@ -69,7 +71,7 @@ def opens_at_stored_rectangle(program, folder, wine, rect, border):
     prepare(folder, settings_text(*rect, border=border).encode())
     panel = Panel(program, folder, wine)
     try:
-        window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
+        window = panel.wait_started("the panel window", lambda: shown_window(TITLE))
         expect(window[2:] == rect, "window rectangle", rect, window[2:])
         end_with_escape(panel, window)
     finally:
@@ -113,7 +115,7 @@ def case_read_only(program, folder, wine):
     with read_only(path, wine):
         panel = Panel(program, folder, wine)
         try:
-            window = wait_for("the panel window", lambda: shown_window(TITLE), panel.start_limit)
+            window = panel.wait_started("the panel window", lambda: shown_window(TITLE))
             time.sleep(0.5)
             expect(panel.process.poll() is None, "still running before the first move")
             xdotool("windowmove", window[0], str(window[2] + 40), str(window[3] + 30))
@@ -345,13 +347,18 @@ def case_managed_border_toggle(program, folder, wine, assets, placement):
     outer = (100, 80, 400, 500)
     content = settings_text(*outer).encode()
     with managed_run(placement, program, folder, wine, content, assets, outer) as (panel, window):
-        xdotool("key", "F12")
-        try:
-            window = wait_for("the borderless window with the focus", lambda: (lambda w: w if w and frame_extents(
-                w[0]) in (None, (0, 0, 0, 0)) and client_rect(w[0]) == outer else None)(focused_panel()), 10)
-        except Failure:
-            expect(False, "the borderless window at the frame's place with the focus", f"client {outer}, no frame",
-                   panel_windows_seen())
+        with KeysAtWindow(window[0], "F12") as keys:
+            pressed = time.monotonic()
+            xdotool("key", "F12")
+            try:
+                window = wait_for("the borderless window with the focus", lambda: (lambda w: w if w and frame_extents(
+                    w[0]) in (None, (0, 0, 0, 0)) and client_rect(w[0]) == outer else None)(focused_panel()), 10)
+            except Failure:
+                expect(False, "the borderless window at the frame's place with the focus", f"client {outer}, no frame",
+                       f"{panel_windows_seen()}; F12 presses the server gave the framed window {window[0]} (their "
+                       f"modifier states): {keys.presses}; the program's processes:\n"
+                       f"{process_states(panel.process.pid)}")
+        print(f"borderless with the focus {time.monotonic() - pressed:.2f} s after F12")
         xdotool("key", "F12")
         window = wait_for("the framed window back in its place", lambda: managed_panel(placement, outer), 10)
         end_unchanged(panel, window, folder, content, "settings after F12 twice")

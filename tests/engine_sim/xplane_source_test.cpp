@@ -49,6 +49,17 @@ std::uint16_t FreePort() {
   return socket ? socket->Port() : 0;
 }
 
+// True once a socket can be bound to port of 127.0.0.1 (and closed again) within limit.
+bool FreeWithin(std::uint16_t port, Clock::duration limit) {
+  const auto end = Clock::now() + limit;
+  std::string error;
+  while (!UdpSocket::Open(kLoopbackIp, port, error)) {
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
 class XPlaneSourceTest : public panel::test::OwnLinkTest {
  protected:
   static void SetUpTestSuite() { panel::StartWinSock(); }
@@ -202,6 +213,9 @@ TEST_F(XPlaneSourceTest, AKilledEngineSimStartedAgainReplacesItsSubscriptions) {
   ASSERT_TRUE(TimeUntil(Served, 10s));
   first.Kill();  // no chance to end its subscriptions
   EXPECT_EQ(xplane.Subscriptions(), std::size_t{kXPlaneDatarefCount}) << "left behind by the killed one";
+  // Wine ends a killed process's wait a few ms before its sockets close (more
+  // under load): a second one started then would find the port taken.
+  ASSERT_TRUE(FreeWithin(localPort, 5s)) << "port " << localPort << " still taken 5 s after the kill";
 
   panel::test::ChildProcess second = StartEngineSim(xplane.Port(), localPort);
   ASSERT_TRUE(TimeUntil(Served, 10s));

@@ -44,6 +44,10 @@ class Panel:
                 program = shutil.copy(program, os.path.join(folder, UNMANAGED_PROGRAM))
                 subprocess.run([os.path.join(SCRIPTS, "wine-unmanaged"), UNMANAGED_PROGRAM], env=env,
                                capture_output=True, timeout=120, check=True)
+        # A link of its own unless the case names one: the user's (engine-sim's
+        # default) is shared by everything on this machine, and a panel that
+        # met another engine-sim there would wait for its answers.
+        env.setdefault("ENGINE_PANEL_LINK", f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}")
         env.update(env_changes or {})
         env = {k: v for k, v in env.items() if v is not None}
         command = ["wine", program] if wine else [program]
@@ -52,6 +56,23 @@ class Panel:
                                         stdin=subprocess.DEVNULL, start_new_session=True)
         # Wine's first start in a new prefix takes about 15 s.
         self.start_limit = 90 if wine else 15
+
+    def wait_started(self, what, probe):
+        """probe's first true result within the start limit. A program that
+        ended first fails at once with its exit code; one still running at
+        the limit fails with its processes and the windows shown then."""
+        def started():
+            if self.process.poll() is not None:
+                raise Failure(f"{what}: the program ended with exit code {self.process.returncode} before")
+            return probe()
+        try:
+            return wait_for(what, started, self.start_limit)
+        except Failure as failure:
+            if self.process.poll() is not None:
+                raise
+            shown = [w[1] for w in top_windows() if viewable(w[0])]
+            raise Failure(f"{failure}; the program's processes then:\n{process_states(self.process.pid)}\n"
+                          f"windows shown: {shown!r}") from None
 
     def wait_exit(self, seconds):
         try:
@@ -173,14 +194,14 @@ def focused_lan_panel(rect=None):
 def start_for_keys(program, folder, wine, settings, assets):
     prepare_with_pictures(folder, settings, assets)
     panel = Panel(program, folder, wine, keys=True)
-    window = wait_for("the panel window with the keyboard focus", focused_panel, panel.start_limit)
+    window = panel.wait_started("the panel window with the keyboard focus", focused_panel)
     return panel, window
 
 
 def start_lan_panel(program, folder, wine, port, assets, **placement):
     prepare_with_pictures(folder, network_settings(port, **placement), assets)
     panel = Panel(program, folder, wine, keys=True)
-    window = wait_for("the network-mode panel window with the focus", focused_lan_panel, panel.start_limit)
+    window = panel.wait_started("the network-mode panel window with the focus", focused_lan_panel)
     return panel, window
 
 

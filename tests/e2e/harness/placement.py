@@ -75,8 +75,7 @@ def managed_run(placement, program, folder, wine, settings, assets, outer, read_
     with read_only(path, wine) if read_only_settings else contextlib.nullcontext():
         panel = Panel(program, folder, wine)
         try:
-            window = wait_for("the framed panel window with the focus", lambda: managed_panel(placement),
-                              panel.start_limit)
+            window = panel.wait_started("the framed panel window with the focus", lambda: managed_panel(placement))
             placement.learn(window[0], outer)
             try:
                 # A manager that has not framed the window yet when it is shown

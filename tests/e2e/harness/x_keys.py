@@ -125,6 +125,68 @@ class KeyPressCounter:
             time.sleep(0.005)
 
 
+class _XKeyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("root", ctypes.c_ulong),
+                ("subwindow", ctypes.c_ulong), ("time", ctypes.c_ulong), ("x", ctypes.c_int), ("y", ctypes.c_int),
+                ("x_root", ctypes.c_int), ("y_root", ctypes.c_int), ("state", ctypes.c_uint),
+                ("keycode", ctypes.c_uint), ("same_screen", ctypes.c_int)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xkey", _XKeyEvent), ("pad", ctypes.c_long * 24)]
+
+
+_KEY_PRESS_MASK = 1
+_x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+_x11.XPending.argtypes = [ctypes.c_void_p]
+_x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
+_x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+_x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+_x11.XStringToKeysym.restype = ctypes.c_ulong
+
+
+class KeysAtWindow:
+    """Watches the key presses the X server gives a window (any number of
+    clients may take a window's key presses beside its own): what a key
+    that a program did not act on became, while in use.
+
+        with KeysAtWindow(window_id, "F12") as keys:
+            ...
+        keys.presses  # (modifier state) of each press of F12 there
+    """
+
+    def __init__(self, window_id, key):
+        self.window, self.key = int(window_id, 16), key
+        self.presses = []
+        self._stop = threading.Event()
+
+    def __enter__(self):
+        self._display = _open()
+        self._keycode = _x11.XKeysymToKeycode(self._display, _x11.XStringToKeysym(self.key.encode()))
+        _x11.XSelectInput(self._display, self.window, _KEY_PRESS_MASK)
+        _x11.XSync(self._display, 0)
+        self._thread = threading.Thread(target=self._pump, daemon=True)
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stop.set()
+        self._thread.join(timeout=5)
+        _x11.XCloseDisplay(self._display)
+        return False
+
+    def _pump(self):
+        event = _XEvent()
+        while not self._stop.is_set():
+            while _x11.XPending(self._display):
+                _x11.XNextEvent(self._display, ctypes.byref(event))
+                if event.type == KEY_PRESS and event.xkey.keycode == self._keycode:
+                    self.presses.append(event.xkey.state)
+            time.sleep(0.01)
+
+
 class AutoRepeat:
     """Sets the server's auto-repeat delay and interval (milliseconds) while
     in use, and puts the previous ones back afterwards."""
