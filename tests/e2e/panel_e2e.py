@@ -28,7 +28,7 @@ from harness import (ERROR_CAPTION, OVERLAY_SHOWN, TITLE, CannotRun, Failure, Fr
                      wait_for_settings, wait_for_wineserver, wait_until_gone, window_named, xdotool)
 from harness.panel import process_states
 from harness.window_manager import StaleManagerCheck, WindowManager, client_rect, frame_extents, outer_rect
-from harness.x_keys import KeysAtWindow
+from harness.x_keys import KeyPressCounter, KeysAtWindow, keyboard_grab_held
 
 
 def decorations(outer, window):
@@ -341,15 +341,36 @@ def case_managed_move_resize(program, folder, wine, assets, placement):
         end_unchanged(panel, window, folder, content, "settings at the next start")
 
 
+def press_given(keys, processed, window_id):
+    """Waits until the X server gave the window the press just sent. One it
+    gave no window of ours (seen once in a full run: the server processed
+    no press, or another client held the keyboard) is no key the program
+    could act on: it is sent again, at most twice, and what the server did
+    with it is printed. A press the window was given and the program did
+    not act on still fails the case."""
+    for attempt in range(3):
+        try:
+            wait_for("the press given to the window", lambda: keys.presses or None, 3)
+            return
+        except Failure:
+            if attempt == 2:
+                return
+            print(f"F12 given to no window of the panel's {window_id} within 3 s (presses the server processed: "
+                  f"{processed.presses}; the keyboard held by another client: {keyboard_grab_held()}; focus: "
+                  f"{focused_window()}): sent again")
+            xdotool("key", "F12")
+
+
 def case_managed_border_toggle(program, folder, wine, assets, placement):
     """F12 twice: borderless at the frame's place and size, then framed there
     again; nothing stored."""
     outer = (100, 80, 400, 500)
     content = settings_text(*outer).encode()
     with managed_run(placement, program, folder, wine, content, assets, outer) as (panel, window):
-        with KeysAtWindow(window[0], "F12") as keys:
+        with KeysAtWindow(window[0], "F12") as keys, KeyPressCounter() as processed:
             pressed = time.monotonic()
             xdotool("key", "F12")
+            press_given(keys, processed, window[0])
             try:
                 window = wait_for("the borderless window with the focus", lambda: (lambda w: w if w and frame_extents(
                     w[0]) in (None, (0, 0, 0, 0)) and client_rect(w[0]) == outer else None)(focused_panel()), 10)

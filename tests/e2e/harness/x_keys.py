@@ -208,3 +208,28 @@ class AutoRepeat:
         _x11.XSync(self._display, 0)
         _x11.XCloseDisplay(self._display)
         return False
+
+
+_GRAB_SUCCESS = 0
+_GRAB_MODE_ASYNC = 1
+_x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_x11.XDefaultRootWindow.restype = ctypes.c_ulong
+_x11.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                               ctypes.c_ulong]
+_x11.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+
+
+def keyboard_grab_held():
+    """Whether another client holds the keyboard now (the server gives every
+    key to it, whatever has the focus): found by asking for a grab, which
+    is given back at once when it succeeds."""
+    display = _open()
+    try:
+        status = _x11.XGrabKeyboard(display, _x11.XDefaultRootWindow(display), 0, _GRAB_MODE_ASYNC,
+                                    _GRAB_MODE_ASYNC, 0)
+        if status == _GRAB_SUCCESS:
+            _x11.XUngrabKeyboard(display, 0)
+        _x11.XSync(display, 0)
+        return status != _GRAB_SUCCESS
+    finally:
+        _x11.XCloseDisplay(display)
