@@ -14,6 +14,7 @@ keyboard does, and need the generated pictures (--assets) for real frames.
 """
 
 import argparse
+import contextlib
 import os
 import shutil
 import sys
@@ -341,24 +342,29 @@ def case_managed_move_resize(program, folder, wine, assets, placement):
         end_unchanged(panel, window, folder, content, "settings at the next start")
 
 
-def press_given(keys, processed, window_id):
-    """Waits until the X server gave the window the press just sent. One it
-    gave no window of ours (seen once in a full run: the server processed
-    no press, or another client held the keyboard) is no key the program
-    could act on: it is sent again, at most twice, and what the server did
-    with it is printed. A press the window was given and the program did
-    not act on still fails the case."""
-    for attempt in range(3):
-        try:
-            wait_for("the press given to the window", lambda: keys.presses or None, 3)
-            return
-        except Failure:
-            if attempt == 2:
-                return
-            print(f"F12 given to no window of the panel's {window_id} within 3 s (presses the server processed: "
-                  f"{processed.presses}; the keyboard held by another client: {keyboard_grab_held()}; focus: "
-                  f"{focused_window()}): sent again")
-            xdotool("key", "F12")
+@contextlib.contextmanager
+def f12_given(window_id):
+    """Presses F12 and waits until the X server gave the window the press.
+    One it gave no window of ours (seen once in a full run: the server gave
+    the focused panel no press at all) is no key the program could act on:
+    it is sent again, at most twice, and what the server did with it is
+    printed. A press the window was given and the program did not act on
+    still fails the case. Yields the presses the window was given (their
+    modifier states), for the case's own report."""
+    with KeysAtWindow(window_id, "F12") as keys, KeyPressCounter() as processed:
+        xdotool("key", "F12")
+        for attempt in range(3):
+            try:
+                wait_for("the press given to the window", lambda: keys.presses or None, 3)
+                break
+            except Failure:
+                if attempt == 2:
+                    break
+                print(f"F12 given to no window of the panel's {window_id} within 3 s (presses the server "
+                      f"processed: {processed.presses}; the keyboard held by another client: "
+                      f"{keyboard_grab_held()}; focus: {focused_window()}): sent again")
+                xdotool("key", "F12")
+        yield keys.presses
 
 
 def case_managed_border_toggle(program, folder, wine, assets, placement):
@@ -367,21 +373,19 @@ def case_managed_border_toggle(program, folder, wine, assets, placement):
     outer = (100, 80, 400, 500)
     content = settings_text(*outer).encode()
     with managed_run(placement, program, folder, wine, content, assets, outer) as (panel, window):
-        with KeysAtWindow(window[0], "F12") as keys, KeyPressCounter() as processed:
-            pressed = time.monotonic()
-            xdotool("key", "F12")
-            press_given(keys, processed, window[0])
+        pressed = time.monotonic()
+        with f12_given(window[0]) as presses:
             try:
                 window = wait_for("the borderless window with the focus", lambda: (lambda w: w if w and frame_extents(
                     w[0]) in (None, (0, 0, 0, 0)) and client_rect(w[0]) == outer else None)(focused_panel()), 10)
             except Failure:
                 expect(False, "the borderless window at the frame's place with the focus", f"client {outer}, no frame",
                        f"{panel_windows_seen()}; F12 presses the server gave the framed window {window[0]} (their "
-                       f"modifier states): {keys.presses}; the program's processes:\n"
+                       f"modifier states): {presses}; the program's processes:\n"
                        f"{process_states(panel.process.pid)}")
         print(f"borderless with the focus {time.monotonic() - pressed:.2f} s after F12")
-        xdotool("key", "F12")
-        window = wait_for("the framed window back in its place", lambda: managed_panel(placement, outer), 10)
+        with f12_given(window[0]):
+            window = wait_for("the framed window back in its place", lambda: managed_panel(placement, outer), 10)
         end_unchanged(panel, window, folder, content, "settings after F12 twice")
 
 
