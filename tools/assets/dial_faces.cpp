@@ -188,18 +188,18 @@ void PaintReadoutWindow(cairo_t* cr, const DialFace& face) {
 
 const std::vector<DialFace>& DialFaces() {
   static const std::vector<DialFace> faces = {
-      {TextureAsset::TorqueFace, DialScale::Torque, DialRow::Torque, 120, 5, 10, 20, 1, {},
+      {TextureAsset::TorqueFace, DialScale::Torque, DialRow::Torque, DialScaleTop(DialScale::Torque), 5, 10, 20, 1, {},
        {{0, 100, kNormalGreen}, {100, 106, kCautionAmber}}, 106,
        {{"TORQUE", kMarkWhite}}, "%", TorqueAt, {0, 0.5, 1.2}},
-      {TextureAsset::PropellerFace, DialScale::Propeller, DialRow::Propeller, 120, 5, 10, 20, 1,
+      {TextureAsset::PropellerFace, DialScale::Propeller, DialRow::Propeller, DialScaleTop(DialScale::Propeller), 5, 10, 20, 1,
        {}, {{70, 100, kNormalGreen}, {100, 104, kCautionAmber}}, 104,
        {{"PROP", kMarkWhite}}, "RPM %", PropellerAt, {-0.099, 0, 0.5, 1.2}},
-      {TextureAsset::IttFace, DialScale::Itt, DialRow::Itt, 1200, 50, 100, 100, 100,
+      {TextureAsset::IttFace, DialScale::Itt, DialRow::Itt, DialScaleTop(DialScale::Itt), 50, 100, 100, 100,
        {100, 300, 400, 1100},
        {{400, 800, kNormalGreen}, {800, 950, kCautionAmber}}, 950,
        {{"ITT", kMarkWhite}}, "\xB0" "C \xD7" "100", IttReadout,
        {0, 999 / kIttShownPerReading, 1200 / kIttShownPerReading}},
-      {TextureAsset::NhNlFace, DialScale::Spool, DialRow::NhNl, 110, 5, 10, 20, 1, {},
+      {TextureAsset::NhNlFace, DialScale::Spool, DialRow::NhNl, DialScaleTop(DialScale::Spool), 5, 10, 20, 1, {},
        {{62, 100, kNormalGreen}, {100, 103, kCautionAmber}}, 103,
        {{"NH", kMarkWhite}, {" \xB7 ", kLegendGrey}, {"NL", kNlCyan}}, "%", NhAt,
        {-9.9, 0, 50, 110}},
