@@ -9,6 +9,13 @@ PanelTexturesRecord PanelTextures;
 
 namespace {
 
+// Plain faces by row; loaded only for a panel that shows limits.
+struct PlainFaces {
+  std::array<unsigned, 4> names{};
+  std::array<bool, 4> tried{};
+};
+PlainFaces Plain;
+
 // The upload order after the torque face, which decides whether there are textures at all.
 constexpr std::array<TextureAsset, kTextureAssetCount - 1> kUploadOrderAfterTorque{
     TextureAsset::NeedleMask,      TextureAsset::Needle,
@@ -34,6 +41,7 @@ unsigned Upload(const RgbImage& image) {
 
 void UploadTextures() {
   PanelTextures = PanelTexturesRecord{};
+  Plain = PlainFaces{};
   // One picture in memory at a time: its buffers are reused by the next one
   // instead of being mapped afresh, which keeps a placement step quick.
   if (const auto torque = LoadBitmapFile(AssetFileName(TextureAsset::TorqueFace))) {
@@ -42,6 +50,15 @@ void UploadTextures() {
       if (const auto image = LoadBitmapFile(AssetFileName(asset))) PanelTextures[asset] = Upload(*image);
     }
   }
+}
+
+unsigned PlainFaceTexture(DialRow row) {
+  const auto i = static_cast<std::size_t>(row);
+  if (!Plain.tried[i]) {
+    Plain.tried[i] = true;
+    if (const auto image = LoadBitmapFile(PlainFaceFileName(row))) Plain.names[i] = Upload(*image);
+  }
+  return Plain.names[i];
 }
 
 }  // namespace panel

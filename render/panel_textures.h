@@ -28,4 +28,9 @@ extern PanelTexturesRecord PanelTextures;
 // its own texture 0. Nothing is reported.
 void UploadTextures();
 
+// A row's plain face (PlainFaceFileName) as a texture of the current
+// context, loaded the first time it is asked for after UploadTextures;
+// 0 when its file is missing or unreadable.
+unsigned PlainFaceTexture(DialRow row);
+
 }  // namespace panel

@@ -11,15 +11,12 @@ namespace panel::assets {
 
 namespace {
 
-constexpr double kBezelInnerRadius = 0.905;
-constexpr double kBandInnerRadius = 0.815;
-constexpr double kLimitInnerRadius = 0.725;
+constexpr double kBezelInnerRadius = kRadialOuterRadius;
 // Numerals keep this distance from the centre to their box's outer edge.
 constexpr double kNumeralOuterRadius = kMajorTickInnerRadius - 0.03;
 constexpr double kNumeralSize = 0.15;
 constexpr double kMinorTickWidth = 0.014;
 constexpr double kMajorTickWidth = 0.024;
-constexpr double kLimitWidth = 0.03;
 constexpr double kDigitHeight = 0.729;  // of the em, in the numerals' font
 constexpr double kWindowMargin = 0.035;
 
@@ -81,8 +78,8 @@ void PaintBackground(cairo_t* cr) {
 
 void PaintBands(cairo_t* cr, const DialFace& face) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_width(cr, kTickOuterRadius - kBandInnerRadius);
-  const double radius = (kTickOuterRadius + kBandInnerRadius) / 2;
+  cairo_set_line_width(cr, kBandOuterRadius - kBandInnerRadius);
+  const double radius = (kBandOuterRadius + kBandInnerRadius) / 2;
   for (const ValueBand& band : face.bands) {
     SetColour(cr, band.colour);
     cairo_new_sub_path(cr);
@@ -111,11 +108,11 @@ void PaintTicks(cairo_t* cr, const DialFace& face, const std::vector<double>& va
 void PaintLimit(cairo_t* cr, const DialFace& face) {
   double x0, y0, x1, y1;
   const double angle = DialAngle(face.scale, face.limit);
-  Polar(kLimitInnerRadius, angle, x0, y0);
+  Polar(kRadialInnerRadius, angle, x0, y0);
   Polar(kBezelInnerRadius, angle, x1, y1);
   SetColour(cr, kLimitRed);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_width(cr, kLimitWidth);
+  cairo_set_line_width(cr, kRadialWidth);
   cairo_move_to(cr, x0, y0);
   cairo_line_to(cr, x1, y1);
   cairo_stroke(cr);
@@ -230,15 +227,15 @@ Box ReadoutWindow(const DialFace& face) {
           box.top + kWindowMargin};
 }
 
-RgbImage DrawDialFace(const DialFace& face, const Font& bold, const Font& regular) {
+RgbImage DrawDialFace(const DialFace& face, const Font& bold, const Font& regular, FaceMarks marks) {
   Surface surface = NewSurface(kFaceSize, kFaceSize);
   Context context = NewCentredContext(surface.get(), kFaceHalfSize);
   cairo_t* cr = context.get();
   PaintBackground(cr);
-  PaintBands(cr, face);
+  if (marks == FaceMarks::Fixed) PaintBands(cr, face);
   PaintTicks(cr, face, MinorGraduations(face), kMinorTickInnerRadius, kMinorTickWidth);
   PaintTicks(cr, face, MajorGraduations(face), kMajorTickInnerRadius, kMajorTickWidth);
-  PaintLimit(cr, face);
+  if (marks == FaceMarks::Fixed) PaintLimit(cr, face);
   PaintNumerals(cr, face, bold);
   PaintLegend(cr, face, bold, regular);
   PaintReadoutWindow(cr, face);
