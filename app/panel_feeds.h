@@ -7,7 +7,8 @@
 namespace panel {
 
 // FSUIPC mode's frame: this frame's readings from the simulator link, then
-// DrawPanel. Always true (the frame is ready to be shown).
+// DrawPanel with the aircraft's limits (aircraft_limits.h). Always true (the
+// frame is ready to be shown).
 bool RenderPanelSim();
 
 // Network mode's frame: this frame's readings from the data server (all ten

@@ -1,5 +1,7 @@
 #include "data/sim_link.h"
 
+#include <cstring>
+
 #include "data/data_mode.h"
 #include "data/link_client.h"
 #include "data/sim_offsets.h"
@@ -20,6 +22,13 @@ EngineReadings FetchReadingsSim() {
   }
   LinkProcess(ignored);
   return readings;
+}
+
+std::optional<std::string> FetchAircraftTitleSim() {
+  char title[kAircraftTitleSize] = {};
+  LinkResult result;
+  if (!LinkRead(kAircraftTitleOffset, kAircraftTitleSize, title, result) || !LinkProcess(result)) return std::nullopt;
+  return std::string(title, strnlen(title, sizeof title));
 }
 
 }  // namespace panel

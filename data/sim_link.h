@@ -1,6 +1,9 @@
 // The simulator link in FSUIPC mode, as the panel uses it.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "runtime/engine_readings.h"
 
 namespace panel {
@@ -11,5 +14,9 @@ void OpenSimLink();
 // This frame's readings from the link; all zeros while the link is not open
 // or an exchange fails.
 EngineReadings FetchReadingsSim();
+
+// The loaded aircraft's title, in an exchange of its own; nothing while the
+// link is not open or the exchange fails.
+std::optional<std::string> FetchAircraftTitleSim();
 
 }  // namespace panel

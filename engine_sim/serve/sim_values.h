@@ -1,10 +1,13 @@
 // The simulator's memory as engine-sim serves it over the link: the ten
 // engine values as little-endian doubles at their offsets, the version
-// handshake, and zeros everywhere else. Writes are taken and dropped.
+// handshake, the aircraft's title, and zeros everywhere else. Writes are
+// taken and dropped.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "data/link_block.h"
 #include "engine_sim/sources/source.h"
@@ -18,25 +21,34 @@ inline constexpr std::uint32_t kServedModuleVersion = 0x40000000;
 inline constexpr std::uint32_t kServedSimulatorVersion = 0xFADE000C;
 
 // The bytes of the simulator's memory from offset on, for a given set of
-// readings. Offsets past 2^32 - 1 read as zero.
+// readings and aircraft title (cut to 255 bytes, zero-filled after it).
+// Offsets past 2^32 - 1 read as zero.
 void ReadSimulatorBytes(const panel::EngineReadings& readings, std::uint32_t offset,
-                        std::span<std::byte> out);
+                        std::span<std::byte> out, const std::string& title = {});
 
 // The link server's view of a source: one set of readings per block.
 class SimValues : public panel::ValueSource {
  public:
   // The readings of source, which must outlive this.
-  explicit SimValues(Source& source) : readings_([&source] { return source.Readings(); }) {}
+  explicit SimValues(Source& source)
+      : readings_([&source] { return source.Readings(); }), title_([&source] { return source.AircraftTitle(); }) {}
   // The same readings at every exchange.
-  explicit SimValues(const panel::EngineReadings& fixed) : readings_([fixed] { return fixed; }) {}
+  explicit SimValues(const panel::EngineReadings& fixed)
+      : readings_([fixed] { return fixed; }), title_([] { return std::string(); }) {}
 
-  void BeginBlock() override { current_ = readings_(); }
+  // The title is asked for only by a block that reads it.
+  void BeginBlock() override {
+    current_ = readings_();
+    currentTitle_.reset();
+  }
   void Read(std::uint32_t offset, std::span<std::byte> out) override;
   void Write(std::uint32_t, std::span<const std::byte>) override {}
 
  private:
   std::function<panel::EngineReadings()> readings_;
+  std::function<std::string()> title_;
   panel::EngineReadings current_;
+  std::optional<std::string> currentTitle_;
 };
 
 }  // namespace engine_sim
