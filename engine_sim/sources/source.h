@@ -18,6 +18,8 @@
 //   - Exchanges(): the count of its own exchanges with its simulator (link
 //     blocks, datagrams received), when it has one: "exchanges: N" then
 //     reports it instead of the link blocks served.
+//   - AircraftLimits(): the limits the simulator gives for its aircraft, in
+//     what each dial shows (render/dial_limits.h); nothing when it gives none.
 //   - AircraftTitle(): the title of the aircraft the simulator flies, as its
 //     interface module gives it; empty while unknown. The link server serves
 //     it; the panel matches its aircraft profiles by it.
@@ -35,6 +37,7 @@
 
 #include "engine_sim/common/change_signal.h"
 #include "engine_sim/common/value_request.h"
+#include "render/dial_limits.h"
 #include "runtime/engine_readings.h"
 
 namespace engine_sim {
@@ -46,6 +49,7 @@ class Source {
   virtual double Value(const ValueRequest& request) { return ServedValue(Readings(), request.offset); }
   virtual std::optional<std::uint64_t> Exchanges() const { return std::nullopt; }
   virtual std::string AircraftTitle() { return {}; }
+  virtual std::optional<panel::AircraftLimits> AircraftLimits() { return std::nullopt; }
   ChangeSignal& Changes() { return changes_; }
 
  private:
