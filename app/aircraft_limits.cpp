@@ -19,7 +19,7 @@ constexpr const char* kProblemsCaption = "Aircraft profiles";
 struct AircraftLimitsState {
   std::optional<ProfileFolder> folder;
   std::optional<double> askedAt;
-  std::string title;
+  AircraftTextsSim aircraft;
   PanelLimitWatch watch;
 };
 
@@ -52,14 +52,14 @@ void ReadAircraftProfiles() {
 }
 
 const LimitsShown* AircraftLimitsSim(const EngineReadings& readings) {
-  if (!State.folder || State.folder->profiles.empty()) return nullptr;
+  if (!State.folder) return nullptr;
   const double now = Now();
   if (!State.askedAt || now - *State.askedAt >= kTitleInterval) {
     State.askedAt = now;
-    if (const std::optional<std::string> title = FetchAircraftTitleSim(); title && *title != State.title) {
-      State.title = *title;
-      const AircraftProfile* profile = MatchProfile(State.folder->profiles, {State.title, "", ""});
-      State.watch.SetLimits(LimitsFor(profile, std::nullopt), now);
+    if (const std::optional<AircraftTextsSim> aircraft = FetchAircraftSim(); aircraft && *aircraft != State.aircraft) {
+      State.aircraft = *aircraft;
+      const AircraftProfile* profile = MatchProfile(State.folder->profiles, {aircraft->title, "", ""});
+      State.watch.SetLimits(LimitsFor(profile, ReadLimitsText(aircraft->limits)), now);
     }
   }
   std::vector<DialExceedance> ended;

@@ -1,8 +1,8 @@
-// The limits the native panel shows: the aircraft profiles of the folder
-// beside the settings file, matched by the title of the aircraft the
-// simulator link reports (asked at most once a second, in an exchange apart
-// from the frame's), and the readouts' warnings over time. Without any
-// profile nothing is asked and no limits are shown.
+// The limits the native panel shows: those the simulator link reports for
+// its aircraft (engine-sim passes on X-Plane's), beaten limit by limit by
+// the aircraft profile of the folder beside the settings file that matches
+// the aircraft's title; both asked at most once a second, in an exchange
+// apart from the frame's; and the readouts' warnings over time.
 #pragma once
 
 #include "render/limits_shown.h"

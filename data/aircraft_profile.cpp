@@ -188,6 +188,48 @@ std::string_view TrimBlanks(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+std::string Decimal(double v) { return FixedText(v, 3); }
+
+std::string RangeText(const ValueRange& r) { return Decimal(r.from) + "-" + Decimal(r.to); }
+
+void AddDial(std::string& text, const char* section, const DialLimits& d) {
+  if (!d.Known()) return;
+  text += std::string("[") + section + "]\n";
+  if (d.green) text += "GREEN=" + RangeText(*d.green) + "\n";
+  if (d.caution) text += "CAUTION=" + RangeText(*d.caution) + "\n";
+  if (d.red) text += "RED=" + Decimal(*d.red) + "\n";
+  if (d.redLow) text += "REDLOW=" + Decimal(*d.redLow) + "\n";
+  if (!d.timed.empty()) {
+    text += "TIMED=";
+    for (std::size_t i = 0; i < d.timed.size(); ++i) {
+      text += (i ? "|" : "") + RangeText(d.timed[i].range) + "," + Decimal(d.timed[i].seconds);
+    }
+    text += "\n";
+  }
+  if (d.start) text += "START=" + Decimal(d.start->peak) + "," + Decimal(d.start->seconds) + "\n";
+}
+
+}  // namespace
+
+std::string LimitsText(const AircraftLimits& limits) {
+  std::string text(kLimitsTextStart);
+  text += "[AIRCRAFT]\nNAME=engine-sim\n";
+  for (const SectionOf& s : kSections) {
+    if (s.row) AddDial(text, s.name, limits.Of(*s.row));
+  }
+  text += std::string("[ITT]\nUNIT=") + (limits.ittUnit == IttUnit::Celsius ? "C" : "PANEL") + "\n";
+  return text;
+}
+
+std::optional<AircraftLimits> ReadLimitsText(std::string_view text) {
+  if (text.substr(0, kLimitsTextStart.size()) != kLimitsTextStart) return std::nullopt;
+  ProfileRead read = ReadProfile("engine-sim", text);
+  if (!read.profile) return std::nullopt;
+  return read.profile->limits;
+}
+
 std::string ProblemText(const ProfileProblem& p) {
   return p.line > 0 ? p.file + " line " + std::to_string(p.line) + ": " + p.why : p.file + ": " + p.why;
 }

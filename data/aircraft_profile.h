@@ -56,4 +56,12 @@ struct ProfileRead {
 
 ProfileRead ReadProfile(std::string_view file, std::string_view content);
 
+// A simulator's limits as engine-sim passes them on: a profile's text that
+// starts with kLimitsTextStart (and matches the name "engine-sim"), every
+// value with three decimals. ReadLimitsText reads it back; nothing for any
+// other text (a server that is not engine-sim answers whatever it holds).
+inline constexpr std::string_view kLimitsTextStart = "; engine-sim: the simulator's limits\n";
+std::string LimitsText(const AircraftLimits& limits);
+std::optional<AircraftLimits> ReadLimitsText(std::string_view text);
+
 }  // namespace panel

@@ -24,11 +24,16 @@ EngineReadings FetchReadingsSim() {
   return readings;
 }
 
-std::optional<std::string> FetchAircraftTitleSim() {
+std::optional<AircraftTextsSim> FetchAircraftSim() {
   char title[kAircraftTitleSize] = {};
+  char limits[kAircraftLimitsSize] = {};
   LinkResult result;
-  if (!LinkRead(kAircraftTitleOffset, kAircraftTitleSize, title, result) || !LinkProcess(result)) return std::nullopt;
-  return std::string(title, strnlen(title, sizeof title));
+  if (!LinkRead(kAircraftTitleOffset, kAircraftTitleSize, title, result) ||
+      !LinkRead(kAircraftLimitsOffset, kAircraftLimitsSize, limits, result) || !LinkProcess(result)) {
+    return std::nullopt;
+  }
+  return AircraftTextsSim{std::string(title, strnlen(title, sizeof title)),
+                          std::string(limits, strnlen(limits, sizeof limits))};
 }
 
 }  // namespace panel

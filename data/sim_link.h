@@ -15,8 +15,17 @@ void OpenSimLink();
 // or an exchange fails.
 EngineReadings FetchReadingsSim();
 
-// The loaded aircraft's title, in an exchange of its own; nothing while the
-// link is not open or the exchange fails.
-std::optional<std::string> FetchAircraftTitleSim();
+// What the simulator says of its aircraft: its title, and the limits text
+// engine-sim serves (whatever the server holds there otherwise), each up to
+// its first zero byte.
+struct AircraftTextsSim {
+  std::string title;
+  std::string limits;
+  bool operator==(const AircraftTextsSim&) const = default;
+};
+
+// Both in one exchange of their own; nothing while the link is not open or
+// the exchange fails.
+std::optional<AircraftTextsSim> FetchAircraftSim();
 
 }  // namespace panel

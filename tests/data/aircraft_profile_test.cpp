@@ -193,6 +193,20 @@ TEST(LimitsForTest, TheProfileBeatsTheSimulatorLimitByLimit) {
   EXPECT_FALSE(LimitsFor(&empty, std::nullopt)) << "a profile without limits gives today's dials";
 }
 
+TEST(LimitsTextTest, CarriesEveryLimitAndOnlyEngineSimsText) {
+  AircraftLimits limits;
+  limits.ittUnit = IttUnit::PanelScale;
+  limits.Of(DialRow::Torque) = {ValueRange{0, 100}, ValueRange{100, 103.5}, 103.5, -2.0, {{{103.5, 110}, 20}, {{110, 115}, 2.5}}, {}};
+  limits.Of(DialRow::Itt) = {ValueRange{400, 820}, std::nullopt, 820.0, std::nullopt, {}, StartLimit{1000, 5}};
+  limits.Of(DialRow::NhNl).red = 104.125;
+  const std::string text = LimitsText(limits);
+  EXPECT_EQ(ReadLimitsText(text), limits) << text;
+  EXPECT_TRUE(ReadProfile("x", text).problems.empty()) << text;
+  EXPECT_FALSE(ReadLimitsText(""));
+  EXPECT_FALSE(ReadLimitsText("[AIRCRAFT]\nNAME=x\n[TORQUE]\nRED=100\n")) << "a profile, not engine-sim's text";
+  EXPECT_FALSE(ReadLimitsText(std::string("\x01\x02\xff garbage", 12)));
+}
+
 TEST(ReadProfileFolderTest, ReadsTheIniFilesInNameOrder) {
   TempFolder folder;
   std::filesystem::create_directory(folder.File("aircraft"));

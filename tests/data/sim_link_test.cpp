@@ -76,13 +76,14 @@ TEST_F(SimLink, EachFrameIsOneExchangeWithEveryValueInItsField) {
 TEST_F(SimLink, TheAircraftTitleComesInAnExchangeOfItsOwn) {
   EngineSim sim(link_, {"--title", "Beechcraft King Air 350i"});
   OpenWhenServed();
-  EXPECT_EQ(FetchAircraftTitleSim(), "Beechcraft King Air 350i");
+  const AircraftTextsSim served{"Beechcraft King Air 350i", ""};  // --fixed gives no limits
+  EXPECT_EQ(FetchAircraftSim(), served);
   const std::uint64_t before = sim.ExchangesSoFar();
   ExpectReadings(kEngineSimFixedReadings, FetchReadingsSim(), "after the title");
-  EXPECT_EQ(FetchAircraftTitleSim(), "Beechcraft King Air 350i");
+  EXPECT_EQ(FetchAircraftSim(), served);
   EXPECT_EQ(sim.ExchangesSoFar() - before, 2u);
   LinkClose();
-  EXPECT_EQ(FetchAircraftTitleSim(), std::nullopt) << "no link";
+  EXPECT_EQ(FetchAircraftSim(), std::nullopt) << "no link";
 }
 
 TEST_F(SimLink, SecondOpenFailsAndChangesNothing) {

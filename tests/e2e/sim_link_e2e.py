@@ -6,7 +6,6 @@ DISPLAY. Both programs meet on a link name of the test's own.
     sim_link_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM [--shots FOLDER] PANEL CASE
 """
 
-import math
 import os
 import signal
 import subprocess
@@ -14,8 +13,8 @@ import sys
 import time
 
 import harness as e2e
-from harness import (FIXED, PANEL_WITH_ENGINE_SIM, EngineSim, Table, client_pixels, expect, run_cases, run_options,
-                     start_serving, stop_all, wait_for)
+from harness import (FIXED, PANEL_WITH_ENGINE_SIM, EngineSim, Table, client_pixels, expect, readout_colours, run_cases,
+                     run_options, start_serving, stop_all, wait_for)
 
 
 def case_follows_engine_sim(panel_program, sim_program, folder, wine, assets, shots):
@@ -86,29 +85,6 @@ STAND_IN_PROFILE = b"[AIRCRAFT]\r\nTITLE=engine-sim stand-in\r\n[TORQUE]\r\nGREE
     b"RED=100\r\n[ITT]\r\nGREEN=400-700\r\nCAUTION=700-800\r\nRED=800\r\n"
 OTHER_PROFILE = b"[AIRCRAFT]\r\nTITLE=Other Twin\r\n[TORQUE]\r\nGREEN=0-100\r\nRED=100\r\n" \
     b"[ITT]\r\nGREEN=400-900\r\nRED=900\r\n"
-
-
-def readout_colours(window, pixels, x, y, chars):
-    """Red, amber and white pixels of the readout printed at (x, y) of the
-    text plane, chars wide, in the window's pixels."""
-    width, height = window[4], window[5]
-    f = 1 / math.tan(math.radians(22.5))
-    aspect = width / height
-
-    def column(u):
-        return int((u * f / 22 / aspect + 1) * width / 2)
-
-    def row(v):
-        return int((1 - v * f / 22) * height / 2)
-
-    red = amber = white = 0
-    for py in range(row(y + 0.52), row(y)):
-        for px in range(column(x), column(x + 0.32 * chars)):
-            r, g, b = pixels[3 * (py * width + px):3 * (py * width + px) + 3]
-            red += r > 150 and g < 90 and b < 90
-            amber += r > 150 and 90 <= g < 220 and b < 60
-            white += r > 150 and g > 150 and b > 150
-    return red, amber, white
 
 
 def case_profile_by_title(panel_program, sim_program, folder, wine, assets, shots):

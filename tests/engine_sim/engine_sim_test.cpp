@@ -162,7 +162,7 @@ TEST(EngineSimValues, TheAircraftTitleIsTextEndedWithinItsBytes) {
   };
   for (const auto& c : cases) {
     std::array<std::byte, panel::kAircraftTitleSize + 8> bytes;
-    ReadSimulatorBytes({}, panel::kAircraftTitleOffset, bytes, c.title);
+    ReadSimulatorBytes({}, panel::kAircraftTitleOffset, bytes, {c.title, ""});
     std::string served;
     for (std::byte b : bytes) {
       if (b == std::byte{0}) break;
@@ -172,6 +172,14 @@ TEST(EngineSimValues, TheAircraftTitleIsTextEndedWithinItsBytes) {
     for (std::size_t i = served.size(); i < bytes.size(); ++i) {
       ASSERT_EQ(bytes[i], std::byte{0}) << "byte " << i << " after the title";
     }
+  }
+  // The limits in their own block, cut to it like the title.
+  std::array<std::byte, panel::kAircraftLimitsSize + 8> limits;
+  ReadSimulatorBytes({}, panel::kAircraftLimitsOffset, limits, {"title", std::string(3000, 'L')});
+  EXPECT_EQ(limits[0], std::byte{'L'});
+  EXPECT_EQ(limits[panel::kAircraftLimitsSize - 2], std::byte{'L'});
+  for (std::size_t i = panel::kAircraftLimitsSize - 1; i < limits.size(); ++i) {
+    ASSERT_EQ(limits[i], std::byte{0}) << "byte " << i << " of the limits";
   }
   // The scenario and --fixed fly the stand-in unless told otherwise.
   EXPECT_EQ(MakeScenarioSource(1)->AircraftTitle(), kStandInTitle);
