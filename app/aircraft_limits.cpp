@@ -6,6 +6,7 @@
 
 #include "app/settings.h"
 #include "data/aircraft_profiles.h"
+#include "data/net_query.h"
 #include "data/sim_link.h"
 #include "win32_api.h"
 
@@ -19,7 +20,7 @@ constexpr const char* kProblemsCaption = "Aircraft profiles";
 struct AircraftLimitsState {
   std::optional<ProfileFolder> folder;
   std::optional<double> askedAt;
-  AircraftTextsSim aircraft;
+  SimulatorAircraft aircraft;
   PanelLimitWatch watch;
 };
 
@@ -51,12 +52,14 @@ void ReadAircraftProfiles() {
   ReportProblems(State.folder->problems);
 }
 
-const LimitsShown* AircraftLimitsSim(const EngineReadings& readings) {
+namespace {
+
+const LimitsShown* LimitsOfFrame(const EngineReadings& readings, std::optional<SimulatorAircraft> (*fetch)()) {
   if (!State.folder) return nullptr;
   const double now = Now();
   if (!State.askedAt || now - *State.askedAt >= kTitleInterval) {
     State.askedAt = now;
-    if (const std::optional<AircraftTextsSim> aircraft = FetchAircraftSim(); aircraft && *aircraft != State.aircraft) {
+    if (const std::optional<SimulatorAircraft> aircraft = fetch(); aircraft && *aircraft != State.aircraft) {
       State.aircraft = *aircraft;
       const AircraftProfile* profile = MatchProfile(State.folder->profiles, {aircraft->title, "", ""});
       State.watch.SetLimits(LimitsFor(profile, ReadLimitsText(aircraft->limits)), now);
@@ -65,5 +68,10 @@ const LimitsShown* AircraftLimitsSim(const EngineReadings& readings) {
   std::vector<DialExceedance> ended;
   return State.watch.Step(readings, now, ended);
 }
+
+}  // namespace
+
+const LimitsShown* AircraftLimitsSim(const EngineReadings& readings) { return LimitsOfFrame(readings, FetchAircraftSim); }
+const LimitsShown* AircraftLimitsNet(const EngineReadings& readings) { return LimitsOfFrame(readings, FetchAircraftNet); }
 
 }  // namespace panel

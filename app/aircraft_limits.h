@@ -15,8 +15,9 @@ namespace panel {
 // profiles"), which the platform layer also writes to standard error.
 void ReadAircraftProfiles();
 
-// The limits for this frame of FSUIPC mode, null while none are known (also
-// before ReadAircraftProfiles).
+// The limits for this frame of FSUIPC mode and of network mode, null while
+// none are known (also before ReadAircraftProfiles).
 const LimitsShown* AircraftLimitsSim(const EngineReadings& readings);
+const LimitsShown* AircraftLimitsNet(const EngineReadings& readings);
 
 }  // namespace panel

@@ -24,7 +24,8 @@ bool RenderPanelSim() {
 }
 
 bool RenderPanelNet() {
-  DrawWithOverlays(FetchReadingsNet());
+  const EngineReadings readings = FetchReadingsNet();
+  DrawWithOverlays(readings, AircraftLimitsNet(readings));
   return true;
 }
 

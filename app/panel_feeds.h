@@ -12,7 +12,8 @@ namespace panel {
 bool RenderPanelSim();
 
 // Network mode's frame: this frame's readings from the data server (all ten
-// before anything is drawn), then DrawPanel. Always true. Errors of the
+// before anything is drawn), then DrawPanel with the aircraft's limits.
+// Always true. Errors of the
 // query (a bad reply, a lost connection) are not caught.
 bool RenderPanelNet();
 

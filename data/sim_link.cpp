@@ -24,7 +24,7 @@ EngineReadings FetchReadingsSim() {
   return readings;
 }
 
-std::optional<AircraftTextsSim> FetchAircraftSim() {
+std::optional<SimulatorAircraft> FetchAircraftSim() {
   char title[kAircraftTitleSize] = {};
   char limits[kAircraftLimitsSize] = {};
   LinkResult result;
@@ -32,7 +32,7 @@ std::optional<AircraftTextsSim> FetchAircraftSim() {
       !LinkRead(kAircraftLimitsOffset, kAircraftLimitsSize, limits, result) || !LinkProcess(result)) {
     return std::nullopt;
   }
-  return AircraftTextsSim{std::string(title, strnlen(title, sizeof title)),
+  return SimulatorAircraft{std::string(title, strnlen(title, sizeof title)),
                           std::string(limits, strnlen(limits, sizeof limits))};
 }
 

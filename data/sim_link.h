@@ -2,8 +2,8 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
+#include "data/simulator_aircraft.h"
 #include "runtime/engine_readings.h"
 
 namespace panel {
@@ -15,17 +15,8 @@ void OpenSimLink();
 // or an exchange fails.
 EngineReadings FetchReadingsSim();
 
-// What the simulator says of its aircraft: its title, and the limits text
-// engine-sim serves (whatever the server holds there otherwise), each up to
-// its first zero byte.
-struct AircraftTextsSim {
-  std::string title;
-  std::string limits;
-  bool operator==(const AircraftTextsSim&) const = default;
-};
-
-// Both in one exchange of their own; nothing while the link is not open or
-// the exchange fails.
-std::optional<AircraftTextsSim> FetchAircraftSim();
+// The aircraft's title and limits text in one exchange of their own;
+// nothing while the link is not open or the exchange fails.
+std::optional<SimulatorAircraft> FetchAircraftSim();
 
 }  // namespace panel

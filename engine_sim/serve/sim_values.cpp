@@ -60,7 +60,14 @@ void ReadSimulatorBytes(const panel::EngineReadings& readings, std::uint32_t off
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = ByteAt(readings, texts, std::uint64_t{offset} + i);
 }
 
-AircraftTexts SimValues::TextsOf(Source& source) {
+std::string AircraftTextAt(const AircraftTexts& texts, std::uint32_t offset) {
+  for (const TextBlock& block : kTextBlocks) {
+    if (offset == block.offset) return (texts.*block.text).substr(0, block.size - 1);
+  }
+  return {};
+}
+
+AircraftTexts AircraftTextsOf(Source& source) {
   const std::optional<panel::AircraftLimits> limits = source.AircraftLimits();
   return {source.AircraftTitle(), limits ? panel::LimitsText(*limits) : std::string()};
 }

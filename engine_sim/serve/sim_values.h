@@ -27,6 +27,13 @@ struct AircraftTexts {
   std::string limits;  // LimitsText, or empty when the source gives none
 };
 
+// What source says of its aircraft, as the link and the data server serve it.
+AircraftTexts AircraftTextsOf(Source& source);
+
+// The text block at offset (the title's or the limits'), cut as served;
+// empty for any other offset.
+std::string AircraftTextAt(const AircraftTexts& texts, std::uint32_t offset);
+
 // The bytes of the simulator's memory from offset on, for a given set of
 // readings and aircraft texts. Offsets past 2^32 - 1 read as zero.
 void ReadSimulatorBytes(const panel::EngineReadings& readings, std::uint32_t offset,
@@ -37,7 +44,7 @@ class SimValues : public panel::ValueSource {
  public:
   // The readings of source, which must outlive this.
   explicit SimValues(Source& source)
-      : readings_([&source] { return source.Readings(); }), texts_([&source] { return TextsOf(source); }) {}
+      : readings_([&source] { return source.Readings(); }), texts_([&source] { return AircraftTextsOf(source); }) {}
   // The same readings at every exchange.
   explicit SimValues(const panel::EngineReadings& fixed)
       : readings_([fixed] { return fixed; }), texts_([] { return AircraftTexts{}; }) {}
@@ -52,8 +59,6 @@ class SimValues : public panel::ValueSource {
 
  private:
   std::function<panel::EngineReadings()> readings_;
-  static AircraftTexts TextsOf(Source& source);
-
   std::function<AircraftTexts()> texts_;
   panel::EngineReadings current_;
   std::optional<AircraftTexts> currentTexts_;

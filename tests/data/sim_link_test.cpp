@@ -76,7 +76,7 @@ TEST_F(SimLink, EachFrameIsOneExchangeWithEveryValueInItsField) {
 TEST_F(SimLink, TheAircraftTitleComesInAnExchangeOfItsOwn) {
   EngineSim sim(link_, {"--title", "Beechcraft King Air 350i"});
   OpenWhenServed();
-  const AircraftTextsSim served{"Beechcraft King Air 350i", ""};  // --fixed gives no limits
+  const SimulatorAircraft served{"Beechcraft King Air 350i", ""};  // --fixed gives no limits
   EXPECT_EQ(FetchAircraftSim(), served);
   const std::uint64_t before = sim.ExchangesSoFar();
   ExpectReadings(kEngineSimFixedReadings, FetchReadingsSim(), "after the title");
