@@ -59,7 +59,7 @@ ProfileFolder ReadProfileFolder(const std::string& folder) {
   ProfileFolder result;
   std::vector<fs::path> files;
   std::error_code error;
-  for (fs::directory_iterator it(fs::u8path(folder), error), end; !error && it != end; it.increment(error)) {
+  for (fs::directory_iterator it(fs::path(folder), error), end; !error && it != end; it.increment(error)) {
     if (it->is_regular_file(error) && Lower(it->path().extension().string()) == ".ini") files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());

@@ -102,10 +102,14 @@ struct LimitArc {
   double from = 0;  // degrees, from < to
   double to = 0;
   MarkColour colour = MarkColour::Green;
+  // x, y pairs of a triangle strip covering the arc between the band's radii
+  // (dial_marks.h), in face half-widths from the dial centre, y upwards.
+  std::vector<float> strip;
 };
 struct LimitRadial {
   double angle = 0;
   bool start = false;  // the start limit: a short mark beyond the scale
+  std::array<float, 8> quad{};  // x, y of its four corners, as strip
 };
 struct LimitMarks {
   std::vector<LimitArc> arcs;        // drawing order: green, caution, timed

@@ -1,5 +1,5 @@
-// An engine-sim source whose readings the test or benchmark sets, from any
-// thread.
+// An engine-sim source whose readings and aircraft limits the test or
+// benchmark sets, from any thread.
 #pragma once
 
 #include <mutex>
@@ -14,6 +14,14 @@ class SetSource : public engine_sim::Source {
     const std::lock_guard lock(mutex_);
     return readings_;
   }
+  std::optional<panel::AircraftLimits> AircraftLimits() override {
+    const std::lock_guard lock(mutex_);
+    return limits_;
+  }
+  void SetLimits(const std::optional<panel::AircraftLimits>& limits) {
+    const std::lock_guard lock(mutex_);
+    limits_ = limits;
+  }
   void Set(const EngineReadings& readings) {
     {
       const std::lock_guard lock(mutex_);
@@ -25,6 +33,7 @@ class SetSource : public engine_sim::Source {
  private:
   std::mutex mutex_;
   EngineReadings readings_;
+  std::optional<panel::AircraftLimits> limits_;
 };
 
 }  // namespace panel::test
