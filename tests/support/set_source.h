@@ -12,7 +12,13 @@ class SetSource : public engine_sim::Source {
  public:
   EngineReadings Readings() override {
     const std::lock_guard lock(mutex_);
+    ++reads_;
     return readings_;
+  }
+  // How often Readings was called so far.
+  int Reads() {
+    const std::lock_guard lock(mutex_);
+    return reads_;
   }
   std::optional<panel::AircraftLimits> AircraftLimits() override {
     const std::lock_guard lock(mutex_);
@@ -34,6 +40,7 @@ class SetSource : public engine_sim::Source {
   std::mutex mutex_;
   EngineReadings readings_;
   std::optional<panel::AircraftLimits> limits_;
+  int reads_ = 0;
 };
 
 }  // namespace panel::test
