@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "render/limit_drawing.h"
 #include "render/panel_math.h"
 #include "render/panel_textures.h"
 #include "win32_api.h"
@@ -34,10 +33,10 @@ void DrawDial(const DialRowTextures& dial, Column column, float angle, const Lim
   glLoadIdentity();
   glTranslatef(static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(kDialPlaneZ));
   if (dial.face) {
-    const unsigned plain = limits ? PlainFaceTexture(dial.row) : 0;
-    glBindTexture(GL_TEXTURE_2D, plain ? plain : PanelTextures[*dial.face]);
+    const unsigned limited =
+        limits ? LimitFaceTexture(dial.row, *dial.face, limits->marks[static_cast<int>(dial.row)]) : 0;
+    glBindTexture(GL_TEXTURE_2D, limited ? limited : PanelTextures[*dial.face]);
     TexturedSquare(kFaceHalfSize);
-    if (limits) DrawLimitMarks(limits->marks[static_cast<int>(dial.row)]);
   }
   // Cut the needle's silhouette out of what is drawn...
   glEnable(GL_BLEND);

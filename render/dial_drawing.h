@@ -17,9 +17,8 @@
 
 namespace panel {
 
-// With limits, each dial shows its row's marks over the plain face (the
-// face with its fixed marks when the plain one is missing); without, the
-// face as it is.
+// With limits, each dial's face is its row's face under the aircraft's marks
+// (LimitFaceTexture); without, the face as it is.
 // Clears colour and depth first: the frame's only clear.
 void DrawTorqueRow(float angle1, float angle2, const LimitsShown* limits = nullptr);
 void DrawPropellerRow(float angle1, float angle2, const LimitsShown* limits = nullptr);

@@ -1,10 +1,6 @@
 #include "render/dial_limits.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
-
-#include "render/dial_marks.h"
 
 namespace panel {
 
@@ -22,49 +18,9 @@ double OnScale(DialScale scale, double shown) {
   return DialAngle(scale, std::clamp(shown, 0.0, DialScaleTop(scale)));
 }
 
-// Arcs are drawn as strips of at most this many degrees per step.
-constexpr double kArcStep = 3.0;
-// The start limit's mark: the outer part of a radial, beyond the arcs.
-constexpr double kStartMarkInnerRadius = kBandInnerRadius;
-
-// The direction of a needle at angle degrees: to nine o'clock at 0, clockwise.
-void Direction(double angle, double& x, double& y) {
-  const double a = angle * std::numbers::pi / 180;
-  x = -std::cos(a);
-  y = std::sin(a);
-}
-
 void AddArc(LimitMarks& marks, DialScale scale, const ValueRange& range, MarkColour colour) {
   const double from = OnScale(scale, range.from), to = OnScale(scale, range.to);
-  if (!(from < to)) return;
-  LimitArc arc{from, to, colour, {}};
-  const int steps = std::max(1, static_cast<int>(std::ceil((to - from) / kArcStep)));
-  for (int i = 0; i <= steps; ++i) {
-    double x, y;
-    Direction(from + (to - from) * i / steps, x, y);
-    for (double r : {kBandInnerRadius, kBandOuterRadius}) {
-      arc.strip.push_back(static_cast<float>(r * x));
-      arc.strip.push_back(static_cast<float>(r * y));
-    }
-  }
-  marks.arcs.push_back(std::move(arc));
-}
-
-void AddRadial(LimitMarks& marks, double angle, bool start) {
-  LimitRadial radial{angle, start, {}};
-  double ux, uy;
-  Direction(angle, ux, uy);
-  const double px = -uy * kRadialWidth / 2, py = ux * kRadialWidth / 2;  // across it
-  const double inner = start ? kStartMarkInnerRadius : kRadialInnerRadius;
-  const double corners[4][2] = {{ux * inner - px, uy * inner - py},
-                                {ux * kRadialOuterRadius - px, uy * kRadialOuterRadius - py},
-                                {ux * inner + px, uy * inner + py},
-                                {ux * kRadialOuterRadius + px, uy * kRadialOuterRadius + py}};
-  for (int i = 0; i < 4; ++i) {
-    radial.quad[2 * i] = static_cast<float>(corners[i][0]);
-    radial.quad[2 * i + 1] = static_cast<float>(corners[i][1]);
-  }
-  marks.radials.push_back(radial);
+  if (from < to) marks.arcs.push_back({from, to, colour});
 }
 
 }  // namespace
@@ -115,9 +71,9 @@ LimitMarks MarksOf(DialScale scale, const DialLimits& limits) {
   if (limits.caution) AddArc(marks, scale, *limits.caution, MarkColour::Amber);
   for (const TimedRange& timed : limits.timed) AddArc(marks, scale, timed.range, MarkColour::Amber);
   for (const std::optional<double>& red : {limits.redLow, limits.red}) {
-    if (red) AddRadial(marks, OnScale(scale, *red), false);
+    if (red) marks.radials.push_back({OnScale(scale, *red), false});
   }
-  if (limits.start) AddRadial(marks, OnScale(scale, limits.start->peak), true);
+  if (limits.start) marks.radials.push_back({OnScale(scale, limits.start->peak), true});
   return marks;
 }
 

@@ -102,18 +102,17 @@ struct LimitArc {
   double from = 0;  // degrees, from < to
   double to = 0;
   MarkColour colour = MarkColour::Green;
-  // x, y pairs of a triangle strip covering the arc between the band's radii
-  // (dial_marks.h), in face half-widths from the dial centre, y upwards.
-  std::vector<float> strip;
+  bool operator==(const LimitArc&) const = default;
 };
 struct LimitRadial {
   double angle = 0;
   bool start = false;  // the start limit: a short mark beyond the scale
-  std::array<float, 8> quad{};  // x, y of its four corners, as strip
+  bool operator==(const LimitRadial&) const = default;
 };
 struct LimitMarks {
   std::vector<LimitArc> arcs;        // drawing order: green, caution, timed
   std::vector<LimitRadial> radials;  // red radials and the start limit
+  bool operator==(const LimitMarks&) const = default;
 };
 LimitMarks MarksOf(DialScale scale, const DialLimits& limits);
 

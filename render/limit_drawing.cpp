@@ -28,19 +28,6 @@ void Strip(const float* xy, std::size_t count) {
 
 }  // namespace
 
-void DrawLimitMarks(const LimitMarks& marks) {
-  glDisable(GL_TEXTURE_2D);
-  glBlendFunc(GL_ONE, GL_ONE);
-  for (const LimitArc& arc : marks.arcs) {
-    Colour(MarkRgb(arc.colour));
-    Strip(arc.strip.data(), arc.strip.size());
-  }
-  Colour(kRedRgb);
-  for (const LimitRadial& radial : marks.radials) Strip(radial.quad.data(), radial.quad.size());
-  glEnable(GL_TEXTURE_2D);
-  glColor3f(1.0f, 1.0f, 1.0f);
-}
-
 void PrintReadout(const Readout& readout, ReadoutLook look) {
   if (!look.inverse) {
     Colour(ReadoutRgb(look.colour));

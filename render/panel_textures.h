@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "render/dial_limits.h"
 #include "render/texture_assets.h"
 
 namespace panel {
@@ -28,9 +29,11 @@ extern PanelTexturesRecord PanelTextures;
 // its own texture 0. Nothing is reported.
 void UploadTextures();
 
-// A row's plain face (PlainFaceFileName) as a texture of the current
-// context, loaded the first time it is asked for after UploadTextures;
-// 0 when its file is missing or unreadable.
-unsigned PlainFaceTexture(DialRow row);
+// A row's face under an aircraft's marks: its plain face (PlainFaceFileName;
+// the face with its fixed marks when that is missing) with marks painted in
+// (PaintLimitMarks), as a texture of the current context. Made again only
+// when the marks change (once per row and context otherwise); 0 when
+// neither picture can be read.
+unsigned LimitFaceTexture(DialRow row, TextureAsset face, const LimitMarks& marks);
 
 }  // namespace panel
