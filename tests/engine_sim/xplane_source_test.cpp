@@ -280,8 +280,10 @@ bool EveryValue(const panel::EngineReadings& r) {
          r.NL1 == 80 && r.NL2 == 60;
 }
 
+// The datarefs of the readings and their scales; the limits' subscriptions
+// are sent again by the same code (XPlaneFeed's own tests).
 TEST_F(XPlaneSourceTest, ALostSubscriptionIsSentAgain) {
-  for (std::uint32_t i = 0; i < kXPlaneDatarefCount; ++i) {
+  for (std::uint32_t i = 0; i < kPropMinGreen; ++i) {
     const std::string lost = kXPlaneDatarefNames[i];
     SCOPED_TRACE("the first subscription of " + lost + " lost");
     ASSERT_TRUE(TimeUntil(Zeros, 5s)) << "the readings of the engine-sim before";

@@ -40,7 +40,7 @@ class XPlaneSource : public Source {
   ~XPlaneSource() override {
     thread_.request_stop();
     thread_.join();
-    SendSubscriptions(xplane_, AllDatarefs(), 0);
+    SendSubscriptions(xplane_, AllDatarefs(), 0u);
   }
   XPlaneSource(const XPlaneSource&) = delete;
   XPlaneSource& operator=(const XPlaneSource&) = delete;
@@ -52,6 +52,10 @@ class XPlaneSource : public Source {
   std::optional<std::uint64_t> Exchanges() const override {
     const std::scoped_lock lock(mutex_);
     return feed_.Answers();
+  }
+  std::optional<panel::AircraftLimits> AircraftLimits() override {
+    const std::scoped_lock lock(mutex_);
+    return feed_.Limits(Clock::now());
   }
 
  private:
@@ -74,7 +78,7 @@ class XPlaneSource : public Source {
         due = feed_.SubscriptionsDue(now);
         hint = feed_.HintDue(now);
       }
-      SendSubscriptions(xplane_, due, kXPlaneRate);
+      SendSubscriptions(xplane_, due, std::nullopt);
       if (hint) Hint();
       UdpAddress from;
       // X-Plane answers from a send port of its own, not the one it receives
@@ -98,7 +102,7 @@ class XPlaneSource : public Source {
   // Under mutex_: leaves the X-Plane followed so far for change.
   void Follow(const std::optional<XPlaneFinder::Change>& change) {
     if (!change) return;
-    SendSubscriptions(xplane_, AllDatarefs(), 0);
+    SendSubscriptions(xplane_, AllDatarefs(), 0u);
     xplane_ = change->address;
     feed_.StartOver();
     ReportErrorText("engine-sim: " + change->description + "\n");
@@ -112,8 +116,12 @@ class XPlaneSource : public Source {
                     "through, and the address.\n");
   }
 
-  void SendSubscriptions(const UdpAddress& to, const std::vector<XPlaneDataref>& datarefs, std::uint32_t frequency) {
-    for (const XPlaneDataref dataref : datarefs) socket_->Send(to, SubscriptionDatagram(dataref, frequency));
+  // At frequency, or each at its own rate (SubscriptionRate).
+  void SendSubscriptions(const UdpAddress& to, const std::vector<XPlaneDataref>& datarefs,
+                         std::optional<std::uint32_t> frequency) {
+    for (const XPlaneDataref dataref : datarefs) {
+      socket_->Send(to, SubscriptionDatagram(dataref, frequency.value_or(SubscriptionRate(dataref))));
+    }
   }
 
   const std::unique_ptr<UdpSocket> socket_;
