@@ -1,11 +1,12 @@
-// The interfaces from GetAdaptersAddresses, the name from WinSock's
-// gethostname.
+// The interfaces from GetAdaptersAddresses: unlike WinSock's interface list,
+// it has no limit on their count and gives their names.
 #include <vector>
 
-#include "engine_sim/common/network_interfaces.h"
+#include "lan/network_interfaces.h"
+#include "lan/socket_error_text.h"
 #include "win32_api.h"
 
-namespace engine_sim {
+namespace lan {
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string Utf8(const wchar_t* text) {
 
 }  // namespace
 
-std::vector<NetworkInterface> UpInterfaces() {
+std::vector<NetworkInterface> UpInterfaces(std::string* error) {
   constexpr ULONG kSkipped = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
   // The size it asks for may grow between two calls: a few tries.
   ULONG size = 16384;
@@ -32,7 +33,14 @@ std::vector<NetworkInterface> UpInterfaces() {
                                   reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
   }
   std::vector<NetworkInterface> up;
-  if (result != NO_ERROR) return up;
+  if (result == ERROR_NO_DATA) return up;  // no adapter at all
+  if (result != NO_ERROR) {
+    if (error != nullptr) {
+      WSASetLastError(static_cast<int>(result));  // its code is a system error code, as WinSock's are
+      *error = SocketFailure("cannot list the network interfaces");
+    }
+    return up;
+  }
   for (const auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter != nullptr;
        adapter = adapter->Next) {
     if (adapter->OperStatus != IfOperStatusUp) continue;
@@ -47,10 +55,4 @@ std::vector<NetworkInterface> UpInterfaces() {
   return up;
 }
 
-std::string ComputerName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return "";
-  return name;
-}
-
-}  // namespace engine_sim
+}  // namespace lan
