@@ -53,8 +53,8 @@ std::vector<NetworkInterface> UpInterfaces(std::string* error) {
   ULONG result = ERROR_BUFFER_OVERFLOW;
   for (int tries = 0; tries < 4 && result == ERROR_BUFFER_OVERFLOW; ++tries) {
     buffer.resize(size);
-    result = GetAdaptersAddresses(AF_INET, kSkipped, nullptr,
-                                  reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+    result =
+        GetAdaptersAddresses(AF_INET, kSkipped, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
   }
   std::vector<NetworkInterface> up;
   if (result == ERROR_NO_DATA) return up;  // no adapter at all
@@ -72,7 +72,8 @@ std::vector<NetworkInterface> UpInterfaces(std::string* error) {
     for (const IP_ADAPTER_UNICAST_ADDRESS* address = adapter->FirstUnicastAddress; address != nullptr;
          address = address->Next) {
       if (address->Address.lpSockaddr == nullptr || address->Address.lpSockaddr->sa_family != AF_INET) continue;
-      const std::uint32_t ip = ntohl(reinterpret_cast<const sockaddr_in*>(address->Address.lpSockaddr)->sin_addr.s_addr);
+      const std::uint32_t ip =
+          ntohl(reinterpret_cast<const sockaddr_in*>(address->Address.lpSockaddr)->sin_addr.s_addr);
       const bool multicast = (adapter->Flags & IP_ADAPTER_NO_MULTICAST) == 0 &&
                              std::find(noMulticast.begin(), noMulticast.end(), ip) == noMulticast.end();
       up.push_back({Utf8(adapter->FriendlyName), ip, adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK, multicast});

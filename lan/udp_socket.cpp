@@ -66,12 +66,12 @@ std::size_t UdpSocket::JoinGroup(std::uint32_t group, std::string& error) {
 
 bool UdpSocket::Send(const UdpAddress& to, std::span<const std::byte> datagram) {
   const sockaddr_in address = SocketAddress(to);
-  return sendto(handle_->socket.Get(), reinterpret_cast<const char*>(datagram.data()), static_cast<int>(datagram.size()),
-                0, reinterpret_cast<const sockaddr*>(&address), sizeof address) == static_cast<int>(datagram.size());
+  return sendto(handle_->socket.Get(), reinterpret_cast<const char*>(datagram.data()),
+                static_cast<int>(datagram.size()), 0, reinterpret_cast<const sockaddr*>(&address),
+                sizeof address) == static_cast<int>(datagram.size());
 }
 
-bool UdpSocket::SendMulticast(std::uint32_t interfaceIp, const UdpAddress& group,
-                              std::span<const std::byte> datagram) {
+bool UdpSocket::SendMulticast(std::uint32_t interfaceIp, const UdpAddress& group, std::span<const std::byte> datagram) {
   in_addr out{};
   out.s_addr = htonl(interfaceIp);
   // An int: the size both hosts take (Linux takes a byte too).

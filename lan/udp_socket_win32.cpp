@@ -18,7 +18,8 @@ std::optional<std::uint32_t> ResolveIPv4(const std::string& host) {
 }
 
 Socket NewUdpSocket() {
-  return Socket(WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
+  return Socket(
+      WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT));
 }
 
 bool SetPortSharing(SOCKET s, bool shared) {
