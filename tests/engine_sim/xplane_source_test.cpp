@@ -53,7 +53,7 @@ std::uint16_t FreePort() {
 bool FreeWithin(std::uint16_t port, Clock::duration limit) {
   const auto end = Clock::now() + limit;
   std::string error;
-  while (!UdpSocket::Open(kLoopbackIp, port, error)) {
+  while (!lan::UdpSocket::Open(lan::kLoopbackIp, port, error)) {
     if (Clock::now() >= end) return false;
     std::this_thread::sleep_for(5ms);
   }
