@@ -12,12 +12,6 @@ namespace panel {
 
 namespace {
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
 // As the settings file's reader: matching quotes around a value go.
 std::string Unquote(std::string text) {
   if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front()) {
@@ -110,7 +104,7 @@ std::optional<std::string> ReadStart(Target& t, const std::string& v) {
   return std::nullopt;
 }
 std::optional<std::string> ReadUnit(Target& t, const std::string& v) {
-  const std::string unit = Upper(v);
+  const std::string unit = AsciiUpper(v);
   if (unit == "C") {
     t.profile.ittUnit = IttUnit::Celsius;
   } else if (unit == "PANEL") {
@@ -265,7 +259,7 @@ ProfileRead ReadProfile(std::string_view file, std::string_view content) {
         inUnknownSection = true;
         continue;
       }
-      const std::string name = Upper(TrimBlanks(line.substr(1, close - 1)));
+      const std::string name = AsciiUpper(TrimBlanks(line.substr(1, close - 1)));
       section = FindSection(name);
       inUnknownSection = section == nullptr;
       if (!section) problem(number, "unknown section [" + name + "], not one of AIRCRAFT, TORQUE, PROPELLER, ITT, NH");
@@ -278,7 +272,7 @@ ProfileRead ReadProfile(std::string_view file, std::string_view content) {
       continue;
     }
     if (inUnknownSection) continue;  // reported at its header
-    const std::string key = Upper(TrimBlanks(line.substr(0, equals)));
+    const std::string key = AsciiUpper(TrimBlanks(line.substr(0, equals)));
     if (!section) {
       problem(number, key + " before any section");
       continue;

@@ -7,19 +7,15 @@
 #include <iterator>
 #include <system_error>
 
+#include "runtime/text.h"
+
 namespace panel {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 bool AnyEqual(const std::vector<std::string>& texts, const std::string& value) {
-  const std::string v = Lower(value);
-  return !v.empty() && std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return Lower(t) == v; });
+  const std::string v = AsciiUpper(value);
+  return !v.empty() && std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return AsciiUpper(t) == v; });
 }
 
 template <typename T>
@@ -40,9 +36,9 @@ DialLimits Overlay(DialLimits over, const DialLimits& under) {
 }  // namespace
 
 bool ProfileMatches(const AircraftProfile& profile, const AircraftIdentity& aircraft) {
-  const std::string title = Lower(aircraft.title);
+  const std::string title = AsciiUpper(aircraft.title);
   const bool byTitle = !title.empty() && std::any_of(profile.titles.begin(), profile.titles.end(), [&](const std::string& t) {
-    return title.find(Lower(t)) != std::string::npos;
+    return title.find(AsciiUpper(t)) != std::string::npos;
   });
   return byTitle || AnyEqual(profile.icaos, aircraft.icao) || AnyEqual(profile.names, aircraft.name);
 }
@@ -60,7 +56,7 @@ ProfileFolder ReadProfileFolder(const std::string& folder) {
   std::vector<fs::path> files;
   std::error_code error;
   for (fs::directory_iterator it(fs::path(folder), error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file(error) && Lower(it->path().extension().string()) == ".ini") files.push_back(it->path());
+    if (it->is_regular_file(error) && AsciiUpper(it->path().extension().string()) == ".ini") files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& path : files) {
