@@ -56,7 +56,9 @@ ProfileFolder ReadProfileFolder(const std::string& folder) {
   std::vector<fs::path> files;
   std::error_code error;
   for (fs::directory_iterator it(fs::path(folder), error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file(error) && AsciiUpper(it->path().extension().string()) == ".ini") files.push_back(it->path());
+    if (it->is_regular_file(error) && AsciiUpper(it->path().extension().string()) == ".INI") {
+      files.push_back(it->path());
+    }
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& path : files) {
