@@ -245,6 +245,7 @@ def group_bad_values(tools, folder):
                           ("pässwort", "wifi_password must be plain ASCII"),
                           ("correct\u00a0horse", "wifi_password holds a non-breaking space"),
                           ("", "wifi_password has no value"),
+                          ("p" * 9000, "longer than 8192 characters"),
                           ("abc #1 defgh", "wifi_password holds ' #', which starts a note: put the whole wifi_password in double quotes")):
         expect_read(tools, f"refused wifi_password {password!r}",
                     f"wifi_name=Hangar\nwifi_password={password}\nwifi_country=GB\n".encode(), {},
@@ -289,6 +290,10 @@ def group_file_forms(tools, folder):
          ("line 1: hostname must be",)),
         ("a line too long", b"server_name=" + b"x" * 9000 + b"\ndemo=yes\n", {"PANEL_DEMO": "yes"}, {},
          ("line 1: longer than 8192 characters",)),
+        # Lines of a few kilobytes with many blanks, read in well under the
+        # 30 s read() allows (extglob's patterns took 3 s each).
+        ("long lines of blanks", (b"ssh_key=-e touch /tmp/x/steered" * 250 + b"\n") * 8, {}, {},
+         ("line 8: ssh_key must start with the key's type",)),
         # The 64 KB limit cuts a line: it is not used shortened.
         ("a line cut at the limit", (b"#" * 99 + b"\n") * 655 + b"server=10.0.0.1\n" + b"#" * 16 + b"\nserver=192.168.1.200\n",
          {"PANEL_SERVER": "10.0.0.1:8080"}, {}, ("is larger than 65536 bytes", "line 658: cut off at the 65536-byte limit")),
