@@ -18,12 +18,12 @@ LAUNCHER = PI_ROOT / "usr/lib/engine-panel-pi/kiosk"
 
 # cog's stand-in: one line per start with the page it was given (its last
 # argument); the first start ends by itself when COG_FIRST_ENDS is set. Its
-# process is named for the page while it runs.
+# process is named for the page while it runs, and ends with its compositor.
 FAKE_COG = """#!/bin/bash
 echo "${@: -1}" >> "$KIOSK_TEST_DIR/cog.log"
 starts=$(wc -l < "$KIOSK_TEST_DIR/cog.log")
 if [ -n "${COG_FIRST_ENDS:-}" ] && [ "$starts" -eq 2 ]; then sleep 0.5; exit 1; fi
-exec -a "cog-stand-in ${@: -1}" sleep 60
+exec -a "cog-stand-in ${@: -1}" bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 0.1; done' cog "$PPID"
 """
 # cage's stand-in runs its client, what follows "--", and ends when it ends;
 # a TERM to itself is written down (the real one aborts on it).
