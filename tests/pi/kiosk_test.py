@@ -50,7 +50,6 @@ class Kiosk:
         self.pages_folder = self.folder / "pages"
         self.pages_folder.mkdir()
         self.waiting = f"file://{self.pages_folder}/waiting.html"
-        self.mistakes_page = f"file://{self.pages_folder}/mistakes.html"
         if mistakes is not None:
             (self.folder / "mistakes.txt").write_text(mistakes)
         for name, text in (("cog", FAKE_COG), ("cage", FAKE_CAGE), ("engine-panel-find", FAKE_FIND)):
@@ -183,23 +182,25 @@ class KioskTest(unittest.TestCase):
                 finally:
                     kiosk.stop()
 
-    def test_mistakes_shown_before_the_panel(self):
+    def test_mistakes_stand_before_the_panel(self):
         mistakes = ["engine-panel.txt: line 3: wifi_country UK is no ISO 3166 country code: the code is GB; ignored",
                     "engine-panel.txt: line 7: unknown key 'colour<b>'; ignored"]
+        # The finder's first line comes after 1 s: the waiting page, with the
+        # mistakes, stands 4 s all the same.
         kiosk = self.run_kiosk(None, ["192.0.2.7 8080"], mistakes="\n".join(mistakes) + "\n",
-                               PANEL_MISTAKES_SECONDS="3")
+                               PANEL_MISTAKES_SECONDS="4")
+        started = time.monotonic()
+        kiosk.wait_for_pages(1)
+        time.sleep(2.5)
+        self.assertEqual([kiosk.waiting], kiosk.pages(), "the waiting page stands a few seconds")
         pages = kiosk.wait_for_pages(2)
-        self.assertEqual([kiosk.waiting, kiosk.mistakes_page], pages, "the mistakes page first")
-        time.sleep(1.5)
-        self.assertEqual([kiosk.waiting, kiosk.mistakes_page], kiosk.pages(), "it stands a few seconds")
-        pages = kiosk.wait_for_pages(3)
-        self.assertEqual([kiosk.waiting, kiosk.mistakes_page, "http://192.0.2.7:8080/"], pages)
-        for page in ("waiting.html", "mistakes.html"):
-            html = (kiosk.pages_folder / page).read_text()
-            self.assertIn("<li>engine-panel.txt: line 3: wifi_country UK is no ISO 3166 country code: the code is GB;"
-                          " ignored</li>", html, page)
-            self.assertIn("<li>engine-panel.txt: line 7: unknown key &#39;colour&lt;b&gt;&#39;; ignored</li>", html, page)
-            self.assertNotIn("<!--", html, f"{page}: a marker left")
+        self.assertEqual([kiosk.waiting, "http://192.0.2.7:8080/"], pages)
+        self.assertGreaterEqual(time.monotonic() - started, 3.0, "the panel came before the mistakes stood 4 s")
+        html = (kiosk.pages_folder / "waiting.html").read_text()
+        self.assertIn("<li>engine-panel.txt: line 3: wifi_country UK is no ISO 3166 country code: the code is GB;"
+                      " ignored</li>", html)
+        self.assertIn("<li>engine-panel.txt: line 7: unknown key &#39;colour&lt;b&gt;&#39;; ignored</li>", html)
+        self.assertNotIn("<!--", html, "a marker left")
 
     def test_many_mistakes_are_counted(self):
         mistakes = "".join(f"engine-panel.txt: line {n}: unknown key 'k{n}'; ignored\n" for n in range(1, 31))
