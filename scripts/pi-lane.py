@@ -277,23 +277,23 @@ def main():
         kernel, initrd, cmdline = prepare(lane, disk)
         before = digests(disk)
 
-        machine = Machine(kernel, initrd, cmdline, disk, (width, height), lane.out, "boot1", free_port())
-        first_key = boot_checks(lane, machine, reference, "boot1")
-        lane.say("pulling the power (SIGKILL) while the page runs")
-        machine.pull_power()
-        after = digests(disk)
-        changed = [part for part in before if before[part] != after[part]]
-        lane.check(changed == ["image", "partition 3"], "the image's bytes after the first boot and the pulled power",
-                   "only the key partition (3) changed", f"changed: {', '.join(changed) or 'nothing'}")
+        def boot_and_cut(name, earlier, expected):
+            """A boot's checks, the power pulled, and the partitions it changed."""
+            machine = Machine(kernel, initrd, cmdline, disk, (width, height), lane.out, name, free_port())
+            try:
+                key = boot_checks(lane, machine, reference, name)
+                lane.say("pulling the power (SIGKILL) while the page runs")
+            finally:
+                machine.pull_power()
+            now = digests(disk)
+            changed = [part for part in earlier if earlier[part] != now[part]]
+            lane.check(changed == expected, f"the image's bytes after {name} and the pulled power",
+                       f"changed: {', '.join(expected) or 'nothing'}", f"changed: {', '.join(changed) or 'nothing'}")
+            return key, now
 
-        machine = Machine(kernel, initrd, cmdline, disk, (width, height), lane.out, "boot2", free_port())
-        second_key = boot_checks(lane, machine, reference, "boot2")
-        lane.say("pulling the power (SIGKILL) while the page runs")
-        machine.pull_power()
-        again = digests(disk)
-        changed = [part for part in after if after[part] != again[part]]
-        lane.check(not changed, "the image's bytes after the second boot and the pulled power", "unchanged",
-                   f"changed: {', '.join(changed)}" if changed else "unchanged")
+        # The first boot makes the card's host keys on partition 3; nothing else changes.
+        first_key, after = boot_and_cut("boot1", before, ["image", "partition 3"])
+        second_key, _ = boot_and_cut("boot2", after, [])
         lane.check(first_key is not None and first_key == second_key, "one host key over two boots and a power cut",
                    f"boot1's {first_key}", f"{second_key}")
 
