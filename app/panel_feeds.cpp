@@ -1,5 +1,6 @@
 #include "app/panel_feeds.h"
 
+#include "app/aircraft_limits.h"
 #include "app/panel_state.h"
 #include "data/net_query.h"
 #include "data/sim_link.h"
@@ -10,19 +11,21 @@ namespace panel {
 
 namespace {
 
-void DrawWithOverlays(const EngineReadings& readings) {
-  DrawPanel(readings, {.setPosition = bool(SetPositionMode), .setSize = bool(SetSizeMode)});
+void DrawWithOverlays(const EngineReadings& readings, const LimitsShown* limits = nullptr) {
+  DrawPanel(readings, {.setPosition = bool(SetPositionMode), .setSize = bool(SetSizeMode)}, limits);
 }
 
 }  // namespace
 
 bool RenderPanelSim() {
-  DrawWithOverlays(FetchReadingsSim());
+  const EngineReadings readings = FetchReadingsSim();
+  DrawWithOverlays(readings, AircraftLimitsSim(readings));
   return true;
 }
 
 bool RenderPanelNet() {
-  DrawWithOverlays(FetchReadingsNet());
+  const EngineReadings readings = FetchReadingsNet();
+  DrawWithOverlays(readings, AircraftLimitsNet(readings));
   return true;
 }
 

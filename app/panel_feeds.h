@@ -7,11 +7,13 @@
 namespace panel {
 
 // FSUIPC mode's frame: this frame's readings from the simulator link, then
-// DrawPanel. Always true (the frame is ready to be shown).
+// DrawPanel with the aircraft's limits (aircraft_limits.h). Always true (the
+// frame is ready to be shown).
 bool RenderPanelSim();
 
 // Network mode's frame: this frame's readings from the data server (all ten
-// before anything is drawn), then DrawPanel. Always true. Errors of the
+// before anything is drawn), then DrawPanel with the aircraft's limits.
+// Always true. Errors of the
 // query (a bad reply, a lost connection) are not caught.
 bool RenderPanelNet();
 

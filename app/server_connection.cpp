@@ -9,6 +9,7 @@
 #include "data/data_mode.h"
 #include "data/net_query.h"
 #include "data/server_search.h"
+#include "lan/ipv4_text.h"
 #include "win32_api.h"
 
 namespace panel {
@@ -53,7 +54,7 @@ std::int32_t ConnectServer() {
       SetWindowTextA(PanelWindow, NotConnectedTitle());
       return kNoEngineSimAnnounced;
     }
-    address = DottedAddress(FoundServer->ip);
+    address = lan::DottedIPv4(FoundServer->ip);
     if (search->portAnnounced) port = std::to_string(FoundServer->announcement.tcpPort);
   }
   NetClient->SetPort(port);

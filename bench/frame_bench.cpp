@@ -5,8 +5,10 @@
 // server, the 1 ms sleep, the drawing) beside its floor: the same drawing,
 // ten bare send/recv round trips to the same server on a plain TCP socket and
 // a 1 ms sleep; and the two taken in turn, whose ratio a changing load on the
-// machine does not sway. In the same window and context, same run. All end
-// with glFinish so that the drawing itself is measured.
+// machine does not sway; and a frame with an aircraft's limits shown (arcs
+// and radials on every dial, readouts in colour, the limit watch stepped)
+// beside one without, in turn. In the same window and context, same run.
+// All end with glFinish so that the drawing itself is measured.
 //
 // Needs an X display; bench/run starts a private Xvfb. Not part of the tests.
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "app/panel_feeds.h"
@@ -25,6 +28,7 @@
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "data/net_query.h"
+#include "render/limits_shown.h"
 #include "render/panel_frame.h"
 #include "tests/support/child_process.h"
 #include "tests/support/environment.h"
@@ -237,7 +241,57 @@ void NetAgainstFloor(benchmark::State& state) {
   state.counters["fps_ratio"] = std::chrono::duration<double>(floor) / std::chrono::duration<double>(network);
 }
 
+// A twin turboprop's limits on every dial; the cruise ITT lies past its red
+// radial, so its readouts flash and stay red.
+AircraftLimits CruiseLimits() {
+  AircraftLimits limits;
+  limits.ittUnit = IttUnit::PanelScale;
+  limits.Of(DialRow::Torque) = {ValueRange{0, 100}, ValueRange{100, 103}, 103.0, std::nullopt, {{{103, 110}, 20}}, {}};
+  limits.Of(DialRow::Propeller) = {ValueRange{80, 100}, std::nullopt, 101.5, std::nullopt, {}, {}};
+  limits.Of(DialRow::Itt) = {ValueRange{400, 690}, ValueRange{690, 700}, 700.0, std::nullopt, {}, StartLimit{1000, 5}};
+  limits.Of(DialRow::NhNl) = {ValueRange{62, 104}, std::nullopt, 104.0, std::nullopt, {}, {}};
+  return limits;
+}
+
+// Frames with limits and frames without taken in turn; the counters give
+// each one's mean and the ratio of their times (with / without).
+void LimitsAgainstNone(benchmark::State& state) {
+  PanelWindow window;
+  if (!window.Open()) {
+    state.SkipWithError("no panel window");
+    return;
+  }
+  PanelLimitWatch watch;
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
+  watch.SetLimits(CruiseLimits(), seconds());
+  std::vector<DialExceedance> ended;
+  Clock::duration with{};
+  Clock::duration without{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    DrawPanel(kCruise, {}, watch.Step(kCruise, seconds(), ended));
+    SwapBuffers(PanelDC);
+    glFinish();
+    const auto middle = Clock::now();
+    DrawPanel(kCruise);
+    SwapBuffers(PanelDC);
+    glFinish();
+    with += middle - start;
+    without += Clock::now() - middle;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["with_ms"] = std::chrono::duration<double, std::milli>(with).count() / frames;
+  state.counters["without_ms"] = std::chrono::duration<double, std::milli>(without).count() / frames;
+  state.counters["time_ratio"] = std::chrono::duration<double>(with) / std::chrono::duration<double>(without);
+}
+
 BENCHMARK(PanelFrame)->Name("Frame/panel")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(LimitsAgainstNone)
+    ->Name("Frame/panel with an aircraft's limits against without, in turn")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 BENCHMARK(LinkFrame)->Name("Frame/panel fed by the link")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(NetFrame)->Name("Frame/network mode")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(NetFloorFrame)

@@ -17,10 +17,10 @@
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "data/sim_link.h"
+#include "lan/udp_socket.h"
 #include "tests/support/child_process.h"
 #include "tests/support/environment.h"
 #include "tests/support/xplane_stand_in.h"
-#include "engine_sim/sources/udp_socket.h"
 
 namespace {
 
@@ -63,17 +63,17 @@ std::vector<double> XPlaneToExchange() {
 
 std::vector<double> BareUdpRoundTrips() {
   std::string error;
-  const auto a = engine_sim::UdpSocket::Open(engine_sim::kLoopbackIp, 0, error);
-  const auto b = engine_sim::UdpSocket::Open(engine_sim::kLoopbackIp, 0, error);
+  const auto a = lan::UdpSocket::Open(lan::kLoopbackIp, 0, error);
+  const auto b = lan::UdpSocket::Open(lan::kLoopbackIp, 0, error);
   std::vector<double> samples;
   if (!a || !b) return samples;
   // An answer to all twelve subscriptions: the header and twelve pairs.
   std::array<std::byte, 5 + 12 * 8> datagram{};
   std::array<std::byte, 2048> buffer;
-  engine_sim::UdpAddress from;
+  lan::UdpAddress from;
   for (int i = 0; i < kRoundTrips; ++i) {
     const Clock::time_point start = Clock::now();
-    a->Send({engine_sim::kLoopbackIp, b->Port()}, datagram);
+    a->Send({lan::kLoopbackIp, b->Port()}, datagram);
     b->Receive(buffer, from, 1s);
     b->Send(from, datagram);
     a->Receive(buffer, from, 1s);

@@ -1,5 +1,6 @@
 # What the packages hold and how CPack names them. Windows: one folder with
 # both programs, the pictures, the icon, a default ZANTO.INI and README.txt,
+# the shipped aircraft profiles in aircraft,
 # and the web page's folder web, as a zip. Linux: the programs and pictures
 # under lib/engine-panel, the engine-panel launcher, engine-sim and
 # engine-panel-find in bin, a desktop entry and the icon, the web page in
@@ -19,6 +20,7 @@ if(WIN32)
   install(TARGETS engine-panel engine-sim RUNTIME DESTINATION .)
   install(DIRECTORY ${PANEL_ASSET_DIR}/ DESTINATION .)
   install(FILES ${packaging}/ZANTO.INI ${packaging}/README.txt DESTINATION .)
+  install(DIRECTORY ${packaging}/aircraft DESTINATION .)
   install(FILES "${packaging}/commands/Serve panels and tablets.cmd"
                 "${packaging}/commands/Serve X-Plane to panels and tablets.cmd"
                 "${packaging}/commands/Serve FlightGear to panels and tablets.cmd" DESTINATION .)
@@ -32,6 +34,7 @@ else()
   install(TARGETS engine-panel engine-sim RUNTIME DESTINATION lib/engine-panel)
   install(DIRECTORY ${PANEL_ASSET_DIR}/ DESTINATION lib/engine-panel)
   install(FILES ${packaging}/ZANTO.INI DESTINATION lib/engine-panel)
+  install(DIRECTORY ${packaging}/aircraft DESTINATION lib/engine-panel)
   install(FILES ${flightgear_protocol} DESTINATION lib/engine-panel)
   install(PROGRAMS ${packaging}/engine-panel.sh DESTINATION bin RENAME engine-panel)
   install(PROGRAMS ${packaging}/engine-sim.sh DESTINATION bin RENAME engine-sim)

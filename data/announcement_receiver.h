@@ -1,5 +1,5 @@
 // Listens for engine-sim's announcements (data/announcement.h) on a UDP
-// socket of its own. Needs WinSock started (on Windows).
+// socket of its own (lan/udp_socket.h). Needs WinSock started (on Windows).
 #pragma once
 
 #include <chrono>
@@ -7,9 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "data/announcement.h"
-#include "win32_api.h"
+#include "lan/udp_socket.h"
 
 namespace panel {
 
@@ -27,7 +28,7 @@ class AnnouncementReceiver {
   // listeners on this PC (SO_REUSEADDR), the group joined on every IPv4
   // interface that is up and can multicast. Nothing, with the reason in
   // error, when the port cannot be had or no group was joined: what failed
-  // and the system's words for why (data/socket_error_text.h), e.g.
+  // and the system's words for why (lan/socket_error_text.h), e.g.
   // "cannot listen on UDP port 28777: Address already in use (socket error 10048)".
   static std::unique_ptr<AnnouncementReceiver> OnNetwork(std::string& error);
   // For tests: 127.0.0.1 at port (0: one the system picks), without joining
@@ -39,19 +40,16 @@ class AnnouncementReceiver {
   AnnouncementReceiver& operator=(const AnnouncementReceiver&) = delete;
 
   // The port it listens on.
-  std::uint16_t Port() const { return port_; }
+  std::uint16_t Port() const { return socket_->Port(); }
 
   // The next announcement to arrive before deadline; datagrams that are not
   // announcements are passed over. Nothing once deadline has come.
   std::optional<HeardAnnouncement> Next(Clock::time_point deadline);
 
  private:
-  AnnouncementReceiver(SOCKET socket, std::uint16_t port) : socket_(socket), port_(port) {}
-  static std::unique_ptr<AnnouncementReceiver> Open(std::uint32_t ip, std::uint16_t port, bool network,
-                                                    std::string& error);
+  explicit AnnouncementReceiver(std::unique_ptr<lan::UdpSocket> socket) : socket_(std::move(socket)) {}
 
-  SOCKET socket_;
-  std::uint16_t port_;
+  std::unique_ptr<lan::UdpSocket> socket_;
 };
 
 }  // namespace panel

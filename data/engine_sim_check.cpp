@@ -6,6 +6,7 @@
 
 #include "data/reply_text.h"
 #include "data/server_search.h"
+#include "lan/ipv4_text.h"
 #include "runtime/exceptions.h"
 #include "win32_api.h"
 
@@ -92,7 +93,7 @@ bool IsLiveRefusal(std::string_view bytes) {
 
 std::string RequestFor(std::uint32_t ip, ServicePort port) {
   if (port.service == EngineSimService::Data) return RequestText(kCheckedOffset, "8") + std::string(1, '\0');
-  return "GET /live HTTP/1.1\r\nHost: " + DottedAddress(ip) + ":" + std::to_string(port.port) +
+  return "GET /live HTTP/1.1\r\nHost: " + lan::DottedIPv4(ip) + ":" + std::to_string(port.port) +
          "\r\nConnection: close\r\n\r\n";
 }
 

@@ -45,11 +45,6 @@ class Client {
     return Queue(offset, size, destination, result);
   }
 
-  bool Write(std::uint32_t offset, std::uint32_t size, const void* source, LinkResult& result) {
-    if (!open_) return Fail(result, LinkResult::NotOpen);
-    return QueueWrite(offset, size, source, result);
-  }
-
   bool Process(LinkResult& result) {
     if (!open_) return Fail(result, LinkResult::NotOpen);
     const LinkResult exchanged = Exchange();
@@ -143,10 +138,6 @@ bool LinkOpen(std::uint32_t selector, LinkResult& result) { return TheClient().O
 
 bool LinkRead(std::uint32_t offset, std::uint32_t size, void* destination, LinkResult& result) {
   return TheClient().Read(offset, size, destination, result);
-}
-
-bool LinkWrite(std::uint32_t offset, std::uint32_t size, const void* source, LinkResult& result) {
-  return TheClient().Write(offset, size, source, result);
 }
 
 bool LinkProcess(LinkResult& result) { return TheClient().Process(result); }

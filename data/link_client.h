@@ -1,5 +1,5 @@
-// The simulator link client: open, queue reads and writes, process them in one
-// exchange, close. One link per program, on the program's one thread; the
+// The simulator link client: open, queue reads, process them in one exchange,
+// close. One link per program, on the program's one thread; the
 // client closes the link itself when the program ends.
 //
 // Every call returns true on success and sets result to LinkResult::Ok, or
@@ -28,9 +28,6 @@ bool LinkOpen(std::uint32_t selector, LinkResult& result);
 // successful process and at no other time. Fails with NotOpen, or with Size
 // when the record would not fit in the block.
 bool LinkRead(std::uint32_t offset, std::uint32_t size, void* destination, LinkResult& result);
-
-// Queues a write of size bytes from source (copied now) at offset.
-bool LinkWrite(std::uint32_t offset, std::uint32_t size, const void* source, LinkResult& result);
 
 // Sends everything queued in one exchange and waits for the answer; on
 // success copies each read's bytes to its destination, on failure writes no

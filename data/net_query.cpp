@@ -16,11 +16,14 @@ constexpr std::int32_t kReplyWaitSeconds = 5;
 std::unique_ptr<TNxTcpBlockClient> NetClient;
 std::unique_ptr<TNxDataExchange> NetExchange;
 
-double QueryRemoteValue(std::int32_t offset, const std::string& size) {
-  if (NetClient == nullptr || !NetClient->Connected()) return 0;
-  NetClient->SendText(RequestText(offset, size));
-  // A reply may come in pieces: read on until its zero byte, so that no piece
-  // is taken for the next value's reply.
+namespace {
+
+// The reply to request, read up to its zero byte: a reply may come in
+// pieces, and no piece may be taken for the next one's. Nothing, with
+// nothing sent, when not connected.
+std::optional<std::string> Ask(const std::string& request) {
+  if (NetClient == nullptr || !NetClient->Connected()) return std::nullopt;
+  NetClient->SendText(request);
   ReplyAssembler reply;
   for (;;) {
     const std::uint8_t* block = nullptr;
@@ -29,8 +32,22 @@ double QueryRemoteValue(std::int32_t offset, const std::string& size) {
       Sleep(1);
       continue;
     }
-    if (const auto text = reply.Add(block, length)) return ReplyToDouble(*text, UserDecimalSeparator());
+    if (auto text = reply.Add(block, length)) return text;
   }
+}
+
+}  // namespace
+
+double QueryRemoteValue(std::int32_t offset, const std::string& size) {
+  const std::optional<std::string> text = Ask(RequestText(offset, size));
+  return text ? ReplyToDouble(*text, UserDecimalSeparator()) : 0;
+}
+
+std::optional<SimulatorAircraft> FetchAircraftNet() {
+  const auto title = Ask(TextRequestText(kAircraftTitleOffset, kAircraftTitleSize));
+  const auto limits = Ask(TextRequestText(kAircraftLimitsOffset, kAircraftLimitsSize));
+  if (!title || !limits) return std::nullopt;
+  return SimulatorAircraft{*title, *limits};
 }
 
 EngineReadings FetchReadingsNet() {

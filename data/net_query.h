@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "data/simulator_aircraft.h"
 #include "net/NxDataExchange_0.h"
 #include "runtime/engine_readings.h"
 
@@ -34,5 +36,11 @@ double QueryRemoteValue(std::int32_t offset, const std::string& size);
 // request only after the previous reply), then a 1 ms sleep. All zeros
 // without a connection. Errors as QueryRemoteValue's.
 EngineReadings FetchReadingsNet();
+
+// The aircraft's title and limits text, asked with two requests of
+// engine-sim's own type (kTextRequestType, data/reply_text.h), each reply
+// taken as text; nothing without a connection. Errors as QueryRemoteValue's
+// for a lost connection or an overlong reply.
+std::optional<SimulatorAircraft> FetchAircraftNet();
 
 }  // namespace panel

@@ -39,6 +39,10 @@ std::string RequestText(std::int32_t offset, const std::string& size) {
   return std::to_string(offset) + "," + size + ",2";
 }
 
+std::string TextRequestText(std::int32_t offset, std::uint32_t size) {
+  return std::to_string(offset) + "," + std::to_string(size) + "," + std::to_string(kTextRequestType);
+}
+
 double ReplyToDouble(std::string_view reply, char separator) {
   const std::string text = Trim(reply);
   std::size_t at = 0;

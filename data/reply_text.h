@@ -16,6 +16,12 @@ inline constexpr std::size_t kReplyLimit = 64 * 1024;
 // "<offset in decimal>,<size>,2", e.g. "8232,8,2".
 std::string RequestText(std::int32_t offset, const std::string& size);
 
+// engine-sim's own request type: the reply is the text held at the offset
+// (the aircraft's title or limits, data/sim_offsets.h), not a number.
+inline constexpr int kTextRequestType = 100;
+// "<offset in decimal>,<size>,100".
+std::string TextRequestText(std::int32_t offset, std::uint32_t size);
+
 // The reply text as a number. Accepted: blanks (codes 0 to 32) before and
 // after, an optional '+' or '-', decimal digits (at least one) with at most
 // one decimal separator, then optionally 'E' or 'e', an optional sign and

@@ -48,9 +48,4 @@ bool IsHostAddress(std::uint32_t ip) {
   return first != 0 && first < 224;
 }
 
-std::string DottedAddress(std::uint32_t ip) {
-  return std::to_string(ip >> 24) + "." + std::to_string((ip >> 16) & 0xFF) + "." + std::to_string((ip >> 8) & 0xFF) +
-         "." + std::to_string(ip & 0xFF);
-}
-
 }  // namespace panel

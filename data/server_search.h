@@ -53,7 +53,4 @@ std::optional<HeardAnnouncement> FindServer(AnnouncementReceiver& receiver, cons
 // reserved or broadcast (240.0.0.0/4, 255.255.255.255 among them).
 bool IsHostAddress(std::uint32_t ip);
 
-// ip (host byte order) as dotted text, "192.168.1.20".
-std::string DottedAddress(std::uint32_t ip);
-
 }  // namespace panel

@@ -31,6 +31,15 @@ inline constexpr std::array<EngineField, 10> kEngineFields{{
 
 inline constexpr std::uint32_t kEngineValueSize = 8;
 
+// The loaded aircraft's title: text, zero-terminated within its 256 bytes.
+inline constexpr std::uint32_t kAircraftTitleOffset = 0x3D00;
+inline constexpr std::uint32_t kAircraftTitleSize = 256;
+// engine-sim's own: the simulator's limits for the aircraft as text
+// (LimitsText, data/aircraft_profile.h), zero-terminated within its bytes.
+// An interface module answers whatever it holds there.
+inline constexpr std::uint32_t kAircraftLimitsOffset = 0xA000;
+inline constexpr std::uint32_t kAircraftLimitsSize = 2048;
+
 // Version handshake: the module's version (4 bytes), the simulator's (4 bytes,
 // 0xFADE in the high 16 bits, the simulator's number in the low 16), and the
 // client library's version, written by the client (2 bytes).

@@ -40,11 +40,6 @@ bool WaitFor(int fd, short events, Deadline deadline) {
 
 }  // namespace
 
-void FileDescriptor::Reset(int fd) {
-  if (fd_ >= 0) close(fd_);
-  fd_ = fd;
-}
-
 FileDescriptor ConnectAbstract(const std::string& name) {
   FileDescriptor socket_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!socket_fd.Valid()) return {};

@@ -7,31 +7,14 @@
 #include <span>
 #include <string>
 
+#include <unistd.h>
+
+#include "lan/owned_handle.h"
+
 namespace panel {
 
 // Owns a file descriptor; closes it when it goes.
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { Reset(); }
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) Reset(other.Release());
-    return *this;
-  }
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void Reset(int fd = -1);
-
- private:
-  int fd_ = -1;
-};
+using FileDescriptor = lan::OwnedHandle<int, -1, ::close>;
 
 // A non-blocking stream socket connected to the abstract name (no leading
 // zero byte in `name`), or an invalid descriptor when nobody listens there,

@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "engine_sim/common/ipv4_text.h"
-#include "engine_sim/common/network_interfaces.h"
 #include "engine_sim/common/report_lines.h"
 #include "engine_sim/serve/qr_text.h"
 #include "engine_sim/serve/tablet_addresses.h"
+#include "lan/ipv4_text.h"
+#include "lan/network_interfaces.h"
 
 namespace engine_sim {
 
 std::string TabletCodesText(const WebServer& web, const std::string& listen) {
   std::string text;
-  for (const TabletAddress& address : TabletAddresses(listen, web.Port(), UpInterfaces(), web.PageAddress())) {
+  for (const TabletAddress& address : TabletAddresses(listen, web.Port(), lan::UpInterfaces(), web.PageAddress())) {
     const std::string label = address.interfaceName.empty() ? address.page
                                                             : address.interfaceName + ": " + address.page;
     text += label + "\n" + QrCodeText(address.page);
@@ -28,8 +28,8 @@ std::unique_ptr<Announcer> AnnounceServers(const Options& options, std::uint16_t
   std::string error;
   // The servers listen already: the address is a good one.
   std::unique_ptr<Announcer> announcer =
-      Announcer::Start({tcpPort, webPort, options.name.empty() ? ComputerName() : options.name, ENGINE_SIM_VERSION},
-                       ParseDottedIpv4(listen).value_or(0), error);
+      Announcer::Start({tcpPort, webPort, options.name.empty() ? lan::ComputerName() : options.name, ENGINE_SIM_VERSION},
+                       lan::ParseDottedIpv4(listen).value_or(0), error);
   if (!announcer) {
     ReportErrorText(kNotAnnouncing + error + "\n");
     return nullptr;

@@ -19,6 +19,7 @@
 #include "engine_sim/console_mode.h"
 #include "engine_sim/lan_presence.h"
 #include "engine_sim/options.h"
+#include "engine_sim/serve/exceedance_log.h"
 #include "engine_sim/serve/link_server.h"
 #include "engine_sim/serve/tcp_server.h"
 #include "engine_sim/serve/web_server.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "engine-sim: %s\n", error.c_str());
     return 1;
   }
+  const engine_sim::ExceedanceLog exceedances(*source, engine_sim::kExceedanceFileName);
   std::unique_ptr<engine_sim::TcpServer> tcp;
   if (options.tcp) {
     tcp = engine_sim::TcpServer::Listen(*options.tcp, options.tcp->separator.value_or(panel::UserDecimalSeparator()),

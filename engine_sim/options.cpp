@@ -19,7 +19,7 @@ namespace {
 
 // --help: this, each option's lines from the table below, then kUsageTail.
 const char* const kUsageHead =
-    "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...]\n"
+    "Usage: engine-sim [--speed F] [--fixed NAME=VALUE,...] [--title TEXT]\n"
     "                  [--source model|link|xplane[=HOST[:PORT]]]\n"
     "                  [--source flightgear[=[ADDRESS:]PORT] [--max-prop-rpm RPM]\n"
     "                  [--rated-torque FTLB]]\n"
@@ -256,6 +256,16 @@ bool ParseName(const std::string& name, const std::string& value, Given& given, 
   return true;
 }
 
+// The title travels in 256 bytes with a terminating zero.
+bool ParseTitle(const std::string& name, const std::string& value, Given& given, std::string& error) {
+  if (value.empty() || value.size() > 255 || value.find('\0') != std::string::npos) {
+    error = name + ": the title must be 1 to 255 characters";
+    return false;
+  }
+  given.options.title = value;
+  return true;
+}
+
 bool ParseHelp(const std::string&, const std::string&, Given& given, std::string&) {
   given.options.help = true;
   return true;
@@ -281,6 +291,10 @@ constexpr OptionSpec kOptions[] = {
      "NH1 NL1 NH2 NL2 (raw units: torque and propeller\n"
      "speed as fractions, 1 = 100 %; ITT raw, shown as\n"
      "0.357 x; NH and NL in percent); others are 0\n"},
+    {"--title", "TEXT", ParseTitle,
+     "the aircraft's title the scenario and --fixed\n"
+     "serve on the link (default \"engine-sim stand-in\n"
+     "twin turboprop\"), matched by the panel's profiles\n"},
     {"--source", "link", ParseSourceOption,
      "on the simulator PC: take the values from the\n"
      "simulator through its interface module and serve\n"
@@ -422,8 +436,8 @@ std::string CheckTogether(const Given& given) {
 Options Finished(Given given) {
   Options& options = given.options;
   if (options.sourceName == "model") {
-    options.source.make = [speed = options.speed, fixed = options.fixed](std::string&) {
-      return fixed ? MakeFixedSource(*fixed) : MakeScenarioSource(speed);
+    options.source.make = [speed = options.speed, fixed = options.fixed, title = options.title](std::string&) {
+      return fixed ? MakeFixedSource(*fixed, title) : MakeScenarioSource(speed, title);
     };
   }
   if (options.sourceName == "flightgear") {

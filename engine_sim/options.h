@@ -18,6 +18,7 @@ struct Options {
   bool help = false;
   double speed = 1.0;                            // scenario seconds per real second, > 0
   std::optional<panel::EngineReadings> fixed;    // constant values instead of the scenario
+  std::string title = kStandInTitle;             // the aircraft the scenario or --fixed fly
   std::string sourceName = "model";              // as --source named it
   SourceChoice source;                           // what main makes: for model the scenario or --fixed
   panel::ReadForms readForms = panel::ReadForms::Both;  // read records the link server takes

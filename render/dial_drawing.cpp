@@ -28,12 +28,14 @@ constexpr DialRowTextures kNhNlRow{DialRow::NhNl, TextureAsset::NhNlFace, Textur
 constexpr DialRowTextures kNlNeedles{DialRow::NhNl, std::nullopt, TextureAsset::SpoolNeedleMask,
                                      TextureAsset::NlNeedle};
 
-void DrawDial(const DialRowTextures& dial, Column column, float angle) {
+void DrawDial(const DialRowTextures& dial, Column column, float angle, const LimitsShown* limits) {
   const DialSquare at = PanelSquare(DialAt(dial.row, column));
   glLoadIdentity();
   glTranslatef(static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(kDialPlaneZ));
   if (dial.face) {
-    glBindTexture(GL_TEXTURE_2D, PanelTextures[*dial.face]);
+    const unsigned limited =
+        limits ? LimitFaceTexture(dial.row, *dial.face, limits->marks[static_cast<int>(dial.row)]) : 0;
+    glBindTexture(GL_TEXTURE_2D, limited ? limited : PanelTextures[*dial.face]);
     TexturedSquare(kFaceHalfSize);
   }
   // Cut the needle's silhouette out of what is drawn...
@@ -49,9 +51,9 @@ void DrawDial(const DialRowTextures& dial, Column column, float angle) {
   TexturedSquare(kNeedleHalfSize);
 }
 
-void DrawRow(const DialRowTextures& dial, float angle1, float angle2) {
-  DrawDial(dial, Column::Left, angle1);
-  DrawDial(dial, Column::Right, angle2);
+void DrawRow(const DialRowTextures& dial, float angle1, float angle2, const LimitsShown* limits = nullptr) {
+  DrawDial(dial, Column::Left, angle1, limits);
+  DrawDial(dial, Column::Right, angle2, limits);
 }
 
 }  // namespace
@@ -70,21 +72,23 @@ void TexturedSquare(double halfSize) {
   glEnd();
 }
 
-void DrawOneDial(Dial dial, float angle, std::optional<float> nlAngle) {
+void DrawOneDial(Dial dial, float angle, std::optional<float> nlAngle, const LimitsShown* limits) {
   static constexpr const DialRowTextures* kRows[] = {&kTorqueRow, &kPropellerRow, &kIttRow, &kNhNlRow};
   const Column column = ColumnOf(dial);
-  DrawDial(*kRows[static_cast<int>(RowOf(dial))], column, angle);
-  if (nlAngle) DrawDial(kNlNeedles, column, *nlAngle);
+  DrawDial(*kRows[static_cast<int>(RowOf(dial))], column, angle, limits);
+  if (nlAngle) DrawDial(kNlNeedles, column, *nlAngle, nullptr);
 }
 
-void DrawTorqueRow(float angle1, float angle2) {
+void DrawTorqueRow(float angle1, float angle2, const LimitsShown* limits) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  DrawRow(kTorqueRow, angle1, angle2);
+  DrawRow(kTorqueRow, angle1, angle2, limits);
 }
 
-void DrawPropellerRow(float angle1, float angle2) { DrawRow(kPropellerRow, angle1, angle2); }
-void DrawIttRow(float angle1, float angle2) { DrawRow(kIttRow, angle1, angle2); }
-void DrawNhNlRow(float angle1, float angle2) { DrawRow(kNhNlRow, angle1, angle2); }
+void DrawPropellerRow(float angle1, float angle2, const LimitsShown* limits) {
+  DrawRow(kPropellerRow, angle1, angle2, limits);
+}
+void DrawIttRow(float angle1, float angle2, const LimitsShown* limits) { DrawRow(kIttRow, angle1, angle2, limits); }
+void DrawNhNlRow(float angle1, float angle2, const LimitsShown* limits) { DrawRow(kNhNlRow, angle1, angle2, limits); }
 void DrawNlNeedles(float angle1, float angle2) { DrawRow(kNlNeedles, angle1, angle2); }
 
 }  // namespace panel

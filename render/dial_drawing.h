@@ -13,21 +13,25 @@
 #include <optional>
 
 #include "render/dial_layouts.h"
+#include "render/limits_shown.h"
 
 namespace panel {
 
+// With limits, each dial's face is its row's face under the aircraft's marks
+// (LimitFaceTexture); without, the face as it is.
 // Clears colour and depth first: the frame's only clear.
-void DrawTorqueRow(float angle1, float angle2);
-void DrawPropellerRow(float angle1, float angle2);
-void DrawIttRow(float angle1, float angle2);
+void DrawTorqueRow(float angle1, float angle2, const LimitsShown* limits = nullptr);
+void DrawPropellerRow(float angle1, float angle2, const LimitsShown* limits = nullptr);
+void DrawIttRow(float angle1, float angle2, const LimitsShown* limits = nullptr);
 // NH needles over the NH/NL faces.
-void DrawNhNlRow(float angle1, float angle2);
+void DrawNhNlRow(float angle1, float angle2, const LimitsShown* limits = nullptr);
 // NL needles only, no faces.
 void DrawNlNeedles(float angle1, float angle2);
 
 // One dial at its place in the panel, alone: its face and needle, and for
-// an NH/NL dial the NL needle at nlAngle. Clears nothing.
-void DrawOneDial(Dial dial, float angle, std::optional<float> nlAngle);
+// an NH/NL dial the NL needle at nlAngle, with limits as the rows draw
+// them. Clears nothing.
+void DrawOneDial(Dial dial, float angle, std::optional<float> nlAngle, const LimitsShown* limits = nullptr);
 
 // A square of the given half size around the modelview's origin, the bound
 // texture's whole picture upright on it: every face, needle and overlay.

@@ -2,7 +2,7 @@
 
 namespace panel {
 
-DialShows WhatDialShows(const EngineReadings& r, Dial dial, char separator) {
+DialShows WhatDialShows(const EngineReadings& r, Dial dial, char separator, IttUnit itt) {
   const Column column = ColumnOf(dial);
   const bool left = column == Column::Left;
   switch (RowOf(dial)) {
@@ -15,8 +15,8 @@ DialShows WhatDialShows(const EngineReadings& r, Dial dial, char separator) {
       return {PropellerNeedleAngle(reading), std::nullopt, PropellerReadout(reading, column, separator)};
     }
     case DialRow::Itt: {
-      const double reading = left ? r.ITT1 : r.ITT2;
-      return {IttNeedleAngle(reading), std::nullopt, IttReadout(reading, column)};
+      const double t = IttShown(left ? r.ITT1 : r.ITT2, itt);
+      return {IttNeedleAngleAt(t), std::nullopt, IttReadoutAt(t, column)};
     }
     case DialRow::NhNl: {
       const double nh = left ? r.NH1 : r.NH2;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "render/dial_layouts.h"
+#include "render/dial_limits.h"
 #include "render/panel_math.h"
 #include "runtime/engine_readings.h"
 
@@ -16,7 +17,9 @@ struct DialShows {
   Readout readout;
 };
 
-// decimalSeparator as for the readouts (panel_math.h).
-DialShows WhatDialShows(const EngineReadings& readings, Dial dial, char decimalSeparator);
+// decimalSeparator as for the readouts (panel_math.h); itt: what the ITT
+// dial shows of its reading (the panel's scale while no limits are known).
+DialShows WhatDialShows(const EngineReadings& readings, Dial dial, char decimalSeparator,
+                        IttUnit itt = IttUnit::PanelScale);
 
 }  // namespace panel

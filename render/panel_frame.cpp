@@ -3,6 +3,7 @@
 #include "render/dial_drawing.h"
 #include "render/dial_readings.h"
 #include "render/glyph_font.h"
+#include "render/limit_drawing.h"
 #include "render/panel_math.h"
 #include "render/panel_textures.h"
 #include "render/viewport.h"
@@ -23,43 +24,55 @@ void DrawOverlay(TextureAsset picture) {
   TexturedSquare(1.0);
 }
 
-void Print(const Readout& readout) { PrintText(readout.text, readout.x, readout.y); }
+IttUnit IttUnitOf(const LimitsShown* limits) { return limits ? limits->limits.ittUnit : IttUnit::PanelScale; }
+
+// Without limits the text in the colour already set, as ever.
+void Print(const Readout& readout, const LimitsShown* limits, Dial dial) {
+  if (limits) {
+    PrintReadout(readout, limits->looks[static_cast<int>(dial)]);
+  } else {
+    PrintText(readout.text, readout.x, readout.y);
+  }
+}
 
 }  // namespace
 
-void DrawPanel(const EngineReadings& r, PlacementOverlays overlays) {
+void DrawPanel(const EngineReadings& r, PlacementOverlays overlays, const LimitsShown* limits) {
   const char separator = UserDecimalSeparator();
-  const auto shows = [&](Dial dial) { return WhatDialShows(r, dial, separator); };
+  const IttUnit itt = IttUnitOf(limits);
+  const auto shows = [&](Dial dial) { return WhatDialShows(r, dial, separator, itt); };
 
   const DialShows torque1 = shows(Dial::Torque1), torque2 = shows(Dial::Torque2);
-  DrawTorqueRow(torque1.needle, torque2.needle);
+  DrawTorqueRow(torque1.needle, torque2.needle, limits);
   if (overlays.setPosition) DrawOverlay(TextureAsset::SetPositionTexture);
   if (overlays.setSize) DrawOverlay(TextureAsset::SetSizeTexture);
   glColor3f(1.0f, 1.0f, 1.0f);
-  Print(torque1.readout);
-  Print(torque2.readout);
+  Print(torque1.readout, limits, Dial::Torque1);
+  Print(torque2.readout, limits, Dial::Torque2);
 
   const DialShows propeller1 = shows(Dial::Propeller1), propeller2 = shows(Dial::Propeller2);
-  DrawPropellerRow(propeller1.needle, propeller2.needle);
+  DrawPropellerRow(propeller1.needle, propeller2.needle, limits);
   glColor3f(1.0f, 1.0f, 1.0f);
-  Print(propeller1.readout);
-  Print(propeller2.readout);
+  Print(propeller1.readout, limits, Dial::Propeller1);
+  Print(propeller2.readout, limits, Dial::Propeller2);
 
   const DialShows itt1 = shows(Dial::Itt1), itt2 = shows(Dial::Itt2);
-  DrawIttRow(itt1.needle, itt2.needle);
-  Print(itt1.readout);
-  Print(itt2.readout);
+  DrawIttRow(itt1.needle, itt2.needle, limits);
+  Print(itt1.readout, limits, Dial::Itt1);
+  Print(itt2.readout, limits, Dial::Itt2);
 
   const DialShows spool1 = shows(Dial::NhNl1), spool2 = shows(Dial::NhNl2);
-  DrawNhNlRow(spool1.needle, spool2.needle);
+  DrawNhNlRow(spool1.needle, spool2.needle, limits);
   DrawNlNeedles(*spool1.nlNeedle, *spool2.nlNeedle);
   glColor3f(1.0f, 1.0f, 1.0f);
-  Print(spool1.readout);
-  Print(spool2.readout);
+  Print(spool1.readout, limits, Dial::NhNl1);
+  Print(spool2.readout, limits, Dial::NhNl2);
 }
 
-void DrawDialViews(const EngineReadings& r, const std::vector<DialView>& views, int width, int height) {
+void DrawDialViews(const EngineReadings& r, const std::vector<DialView>& views, int width, int height,
+                   const LimitsShown* limits) {
   const char separator = UserDecimalSeparator();
+  const IttUnit itt = IttUnitOf(limits);
   glViewport(0, 0, width, height);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (const DialView& view : views) {
@@ -68,10 +81,10 @@ void DrawDialViews(const EngineReadings& r, const std::vector<DialView>& views, 
     glLoadIdentity();
     glFrustum(view.frustum.left, view.frustum.right, view.frustum.bottom, view.frustum.top, kNearPlane, kFarPlane);
     glMatrixMode(GL_MODELVIEW);
-    const DialShows shows = WhatDialShows(r, view.dial, separator);
+    const DialShows shows = WhatDialShows(r, view.dial, separator, itt);
     glColor3f(1.0f, 1.0f, 1.0f);
-    DrawOneDial(view.dial, shows.needle, shows.nlNeedle);
-    Print(shows.readout);
+    DrawOneDial(view.dial, shows.needle, shows.nlNeedle, limits);
+    Print(shows.readout, limits, view.dial);
   }
   glViewport(0, 0, width, height);
 }

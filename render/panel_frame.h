@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/dial_views.h"
+#include "render/limits_shown.h"
 #include "runtime/engine_readings.h"
 
 namespace panel {
@@ -19,15 +20,18 @@ struct PlacementOverlays {
 
 // Draws the whole frame for these readings into the back buffer (the first
 // row clears it). Checks nothing: whatever the readings hold is drawn.
-// Readouts use the user's decimal separator. Leaves blending on (ONE, ONE),
-// depth test off and the colour white.
-void DrawPanel(const EngineReadings& readings, PlacementOverlays overlays = {});
+// Readouts use the user's decimal separator. With limits (none: the panel
+// as it is without), the dials show the aircraft's marks, the ITT its unit
+// and each readout its look. Leaves blending on (ONE, ONE), depth test off
+// and the colour white.
+void DrawPanel(const EngineReadings& readings, PlacementOverlays overlays = {}, const LimitsShown* limits = nullptr);
 
 // Clears the drawing buffer of width x height pixels and draws each view's
 // dial with its readout, as DrawPanel draws it, where the view says. Leaves
 // the viewport on the whole buffer with the projection of the last view;
 // otherwise the state DrawPanel leaves.
-void DrawDialViews(const EngineReadings& readings, const std::vector<DialView>& views, int width, int height);
+void DrawDialViews(const EngineReadings& readings, const std::vector<DialView>& views, int width, int height,
+                   const LimitsShown* limits = nullptr);
 
 // Multiplies every pixel of the current viewport by brightness (0 to 1).
 // Keeps the projection and the GL state DrawPanel leaves.

@@ -67,6 +67,16 @@ double IttScale(double t) {
   return 245 - (1200 - t) * 0.1;  // also not-a-number, which stays so
 }
 
+double DialScaleTop(DialScale scale) {
+  switch (scale) {
+    case DialScale::Torque:
+    case DialScale::Propeller: return 120;
+    case DialScale::Itt: return 1200;
+    case DialScale::Spool: return 110;
+  }
+  return 0.0;
+}
+
 double DialAngle(DialScale scale, double shown) {
   switch (scale) {
     case DialScale::Torque:
@@ -85,8 +95,10 @@ float PropellerNeedleAngle(double reading) {
   return static_cast<float>(DialAngle(DialScale::Propeller, reading * 100));
 }
 
-float IttNeedleAngle(double reading) {
-  const float scale = static_cast<float>(IttScale(reading * kIttShownPerReading));
+float IttNeedleAngle(double reading) { return IttNeedleAngleAt(reading * kIttShownPerReading); }
+
+float IttNeedleAngleAt(double t) {
+  const float scale = static_cast<float>(IttScale(t));
   return static_cast<float>(static_cast<double>(scale) + 325);
 }
 
@@ -137,8 +149,9 @@ Readout NhReadout(double reading, Column column, char decimalSeparator) {
   return OneDecimalReadout(reading, column, DialRow::NhNl, decimalSeparator);
 }
 
-Readout IttReadout(double reading, Column column) {
-  const double t = reading * kIttShownPerReading;
+Readout IttReadout(double reading, Column column) { return IttReadoutAt(reading * kIttShownPerReading, column); }
+
+Readout IttReadoutAt(double t, Column column) {
   // Whole degrees toward zero; a zero integer part is shown without sign.
   const double whole = std::trunc(t) + 0.0;
   Readout readout;

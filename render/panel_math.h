@@ -67,6 +67,9 @@ inline constexpr double kIttShownPerReading = 0.357;
 // Not-a-number gives not-a-number.
 double IttScale(double t);
 
+// The shown value at the end of a dial's scale (the faces run from 0 to it).
+double DialScaleTop(DialScale scale);
+
 // Angle of the needle for a shown value v of a dial, in double precision:
 // torque and propeller 2 v + 330, spool 2 v + 330, ITT 325 + IttScale(v).
 double DialAngle(DialScale scale, double shown);
@@ -77,6 +80,8 @@ double DialAngle(DialScale scale, double shown);
 float TorqueNeedleAngle(double reading);
 float PropellerNeedleAngle(double reading);
 float IttNeedleAngle(double reading);
+// The ITT needle for a shown temperature t, rounded as IttNeedleAngle does.
+float IttNeedleAngleAt(double t);
 float SpoolNeedleAngle(double reading);  // NH and NL
 
 // A readout: its 8-bit text and the pen position of its first glyph (the
@@ -95,6 +100,9 @@ struct Readout {
 Readout TorqueReadout(double reading, Column column, char decimalSeparator);
 Readout PropellerReadout(double reading, Column column, char decimalSeparator);
 Readout IttReadout(double reading, Column column);
+// The ITT readout of a shown temperature t (IttReadout is that of 0.357 x the
+// reading).
+Readout IttReadoutAt(double t, Column column);
 Readout NhReadout(double reading, Column column, char decimalSeparator);
 
 // v with exactly one decimal, rounded from its exact binary value (as "%.1f"

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "render/dial_limits.h"
 #include "render/texture_assets.h"
 
 namespace panel {
@@ -27,5 +28,12 @@ extern PanelTexturesRecord PanelTextures;
 // texture is made at all; any other missing or undecodable file leaves just
 // its own texture 0. Nothing is reported.
 void UploadTextures();
+
+// A row's face under an aircraft's marks: its plain face (PlainFaceFileName;
+// the face with its fixed marks when that is missing) with marks painted in
+// (PaintLimitMarks), as a texture of the current context. Made again only
+// when the marks change (once per row and context otherwise); 0 when
+// neither picture can be read.
+unsigned LimitFaceTexture(DialRow row, TextureAsset face, const LimitMarks& marks);
 
 }  // namespace panel

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/dial_layouts.h"
+#include "render/limits_shown.h"
 #include "runtime/engine_readings.h"
 
 namespace panel {
@@ -19,13 +20,15 @@ struct ShownPicture {
   int height = 0;
   double brightness = 1;
   bool connected = false;
+  std::optional<LimitsShown> limits;  // the aircraft's, with the readouts' looks
 };
 
 // The least movement of a needle's tip, in screen pixels, that is drawn.
 inline constexpr double kLeastNeedleMove = 0.1;
 
 // True when next would be drawn otherwise than shown: another layout, size,
-// brightness or connection state, or for a dial shown a needle tip moved by
+// brightness, connection state, limits or readout look, or for a dial shown
+// (in the ITT unit of the limits) a needle tip moved by
 // kLeastNeedleMove pixels or more (a needle that turns to or from not-a-
 // number counts as moved) or another readout text.
 bool PictureDiffers(const ShownPicture& shown, const ShownPicture& next, char decimalSeparator);

@@ -27,4 +27,14 @@ const char* AssetFileName(TextureAsset asset) {
   return "";
 }
 
+const char* PlainFaceFileName(DialRow row) {
+  switch (row) {
+    case DialRow::Torque: return "TorquePlain.txr";
+    case DialRow::Propeller: return "PropRPMPlain.txr";
+    case DialRow::Itt: return "ITTPlain.txr";
+    case DialRow::NhNl: return "NHNLPlain.txr";
+  }
+  return "";
+}
+
 }  // namespace panel

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "render/panel_math.h"
+
 namespace panel {
 
 enum class TextureAsset {
@@ -29,6 +31,11 @@ extern const std::array<TextureAsset, kTextureAssetCount> kTextureAssets;
 
 // The file name of a texture's picture.
 const char* AssetFileName(TextureAsset asset);
+
+// Each row's face without its fixed bands and red limit mark
+// ("TorquePlain.txr", "PropRPMPlain.txr", "ITTPlain.txr", "NHNLPlain.txr"):
+// drawn under an aircraft's own limits.
+const char* PlainFaceFileName(DialRow row);
 
 // The window icon beside the pictures.
 inline constexpr const char* kIconFileName = "plane2.ico";

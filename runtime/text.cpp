@@ -6,6 +6,14 @@
 
 namespace panel {
 
+std::string AsciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
 std::string Trim(std::string_view text) {
   auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
   std::size_t begin = 0;

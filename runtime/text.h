@@ -13,6 +13,10 @@ namespace panel {
 // both ends.
 std::string Trim(std::string_view text);
 
+// The text with ASCII letters a to z made capitals; other bytes unchanged.
+// For names compared letter case aside.
+std::string AsciiUpper(std::string_view text);
+
 // Decimal integer with an optional leading sign, in the signed 32-bit range.
 // Anything else (empty text, blanks, other characters, out of range) raises
 // EConvertError "'<text>' is not a valid integer value".

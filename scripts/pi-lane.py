@@ -1,15 +1,22 @@
 #!/usr/bin/env python3
 """The card image booted in QEMU, by hand (scripts/pi-lane).
 
-A scratch copy of the image gets demo=yes in engine-panel.txt on its boot
-partition and boots in qemu-system-aarch64 (virt, Cortex-A72, the kernel,
-initrd and command line its boot partition names, the copy as its disk,
-virtio-gpu, no network device). Screenshots over QMP until the screen shows
-the page as the host build's page shows it at the same size (the boot to the
-first frame), then two a few seconds apart: they must differ, and only where
-the needles and readouts move. Then the power is pulled (SIGKILL), the
-image's bytes must be those it had before the boot, and the second boot must
-pass the same checks. Exit 0 only when all passed; pictures and logs stay in
+A scratch copy of the image gets demo=yes, an SSH key and two mistakes
+(wifi_country=UK, colour=red) in engine-panel.txt on its boot partition and
+boots in qemu-system-aarch64 (virt, Cortex-A72, the kernel, initrd and
+command line its boot partition names, the copy as its disk, virtio-gpu, a
+network card on QEMU's user network with restrict=on, only SSH forwarded
+from the host's loopback). Screenshots over QMP until the screen shows the
+page as the host build's page shows it at the same size (the boot to the
+first frame), each different picture on the way kept (the mistakes on the
+screen); then two a few seconds apart: they must differ, and only where the
+needles and readouts move. ssh-keyscan reads the guest's host key. Then the
+power is pulled (SIGKILL): the boot and root partitions must hold the bytes
+they had before the boot; the key partition changed once, at the first boot,
+when the card's host keys were made. The second boot must pass the same
+checks and show the same host key. A third boot with demo=no (so that no
+engine-sim is found on the restricted network) keeps the waiting page and
+its mistakes on the screen: boot3-mistakes.png, the still picture it shows. Exit 0 only when all passed; pictures and logs stay in
 the results folder, and the host page's reference with them, used again while
 the page, engine-sim and the screen's size are the same.
 """
@@ -26,7 +33,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from pi_lane.qemu import (BootPartition, LaneError, Machine, boot_offset, firmware_files,  # noqa: E402
-                          partitions, with_setting)
+                          free_port, host_key, partitions, with_setting)
 from pi_lane.reference import CHANNEL_TOLERANCE, Reference, difference, png_to_rgb  # noqa: E402
 
 SHOT_EVERY = 2.0       # seconds between looks while the machine boots
@@ -37,6 +44,8 @@ APART_AT_MOST = 30.0   # ... when the values stood still for the first few
 # console, with the journal on it, for the serial log. On the card the console
 # is a terminal the screen never shows, so the screen is the same either way.
 SERIAL = "console=ttyAMA0,115200 systemd.journald.forward_to_console=1"
+# The settings planted: the demo, and two mistakes for the screen.
+PLANTED = (("demo", "yes"), ("wifi_country", "UK"), ("colour", "red"))
 
 
 class Lane:
@@ -90,16 +99,26 @@ def digests(disk):
 
 
 def prepare(lane, disk):
-    """demo=yes on the boot partition; the kernel, initrd (copied out) and
-    command line it names."""
+    """demo=yes, an SSH key made for the lane and two mistakes on the boot
+    partition; the kernel, initrd (copied out) and command line it names."""
     boot = BootPartition(disk, boot_offset(disk))
     names = boot.names()
     lane.say(f"boot partition: {len(names)} files")
     settings = boot.read("engine-panel.txt")
     lane.check(settings is not None, "engine-panel.txt on the boot partition", "the file", "none" if settings is None
                else f"{len(settings)} bytes")
-    boot.write("engine-panel.txt", with_setting((settings or b"").decode("utf-8", "replace"), "demo", "yes").encode(),
-               lane.out)
+    key = os.path.join(lane.out, "lane-key")
+    for path in (key, key + ".pub"):
+        if os.path.exists(path):
+            os.remove(path)
+    subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "pi-lane", "-f", key], check=True, timeout=60)
+    text = (settings or b"").decode("utf-8", "replace")
+    for name, value in PLANTED:
+        text = with_setting(text, name, value)
+    with open(key + ".pub") as f:
+        text = with_setting(text, "ssh_key", f.read().strip())
+    boot.write("engine-panel.txt", text.encode(), lane.out)
+    lane.say("engine-panel.txt: " + ", ".join(f"{k}={v}" for k, v in PLANTED) + ", ssh_key=(the lane's)")
     config = boot.read("config.txt")
     cmdline = boot.read("cmdline.txt")
     if config is None or cmdline is None:
@@ -128,18 +147,29 @@ def size_of(rgb, reference):
     return "the screen's size" if len(rgb) == len(reference.rgb) else f"{len(rgb) // 3} pixels"
 
 
+MOST_SEEN = 40  # different pictures kept of a boot
+
+
 def first_frame(lane, machine, reference, name, limit):
     """Seconds from QEMU's start to the first screenshot whose still part is
-    the page's; LaneError with the last look when none within limit."""
+    the page's; LaneError with the last look when none within limit. Each
+    picture unlike the one before is kept as NAME-seen-SECONDSs.png."""
     look = os.path.join(lane.out, f"{name}-look.png")
     deadline = machine.started + limit
     seen = "no screenshot"
     kept = 0
+    before = None
+    distinct = 0
     while time.monotonic() < deadline:
         if not machine.alive():
             raise LaneError(f"{name}: " + machine.ended_text())
         at = time.monotonic()
         rgb = screenshot(machine, look)
+        if distinct < MOST_SEEN and (before is None or len(before) != len(rgb)
+                                     or difference(before, rgb)[0] > CHANNEL_TOLERANCE):
+            distinct += 1
+            shutil.copy(look, os.path.join(lane.out, f"{name}-seen-{round(at - machine.started):03d}s.png"))
+        before = rgb
         largest, count = reference.against(rgb)
         if largest <= CHANNEL_TOLERANCE:
             shutil.copy(look, os.path.join(lane.out, f"{name}-first.png"))
@@ -159,9 +189,32 @@ def first_frame(lane, machine, reference, name, limit):
                     f" (and -marked, red where it differs)")
 
 
+def still_picture(lane, machine, name, size, limit):
+    """The first picture of the screen's size (not QEMU's own) with more
+    than a line of text on black (not QEMU's notes) and the same three looks
+    running, saved as NAME-mistakes.png; LaneError when none within limit."""
+    look = os.path.join(lane.out, f"{name}-look.png")
+    same = 0
+    before = None
+    while time.monotonic() < machine.started + limit:
+        if not machine.alive():
+            raise LaneError(f"{name}: " + machine.ended_text())
+        rgb = screenshot(machine, look)
+        drawn = len(rgb) == size * 3 and sum(1 for c in rgb[::3] if c > CHANNEL_TOLERANCE) > size // 200
+        same = same + 1 if drawn and before == rgb else 0
+        if same >= 2:
+            path = os.path.join(lane.out, f"{name}-mistakes.png")
+            shutil.copy(look, path)
+            return path, time.monotonic() - machine.started
+        before = rgb
+        time.sleep(SHOT_EVERY)
+    raise LaneError(f"{name}: no still picture on the screen within {limit:.0f} s")
+
+
 def boot_checks(lane, machine, reference, name):
     """The two screenshots of a boot: each the page's layout in its still part,
-    the two different, only in the moving part."""
+    the two different, only in the moving part. Returns the host key's
+    fingerprint ssh-keyscan reads (None without)."""
     seconds = first_frame(lane, machine, reference, name, lane.args.limit)
     lane.figure(f"{name}: boot to the first frame of the page: {seconds:.0f} s (emulated)")
     time.sleep(1)
@@ -183,10 +236,14 @@ def boot_checks(lane, machine, reference, name):
     largest, count = difference(a, b)
     lane.check(largest > CHANNEL_TOLERANCE, f"{name}: the two screenshots {apart:.0f} s apart differ (values moving)",
                f"a channel off by more than {CHANNEL_TOLERANCE}", f"{count} channels off, by up to {largest}")
+    fingerprint = host_key(machine.ssh_port, 300)
+    lane.check(fingerprint is not None, f"{name}: ssh-keyscan reads an ED25519 host key", "a fingerprint",
+               fingerprint or "none within 300 s")
     largest, count = difference(reference.still(a), reference.still(b))
     if not lane.check(largest <= CHANNEL_TOLERANCE, f"{name}: they differ only where needles and readouts move",
                       f"still part within {CHANNEL_TOLERANCE}", f"{count} channels off, by up to {largest}"):
         reference.mark(b, a, os.path.join(lane.out, f"{name}-b-against-a-marked.png"))
+    return fingerprint
 
 
 def main():
@@ -220,17 +277,35 @@ def main():
         kernel, initrd, cmdline = prepare(lane, disk)
         before = digests(disk)
 
-        machine = Machine(kernel, initrd, cmdline, disk, (width, height), lane.out, "boot1")
-        boot_checks(lane, machine, reference, "boot1")
-        lane.say("pulling the power (SIGKILL) while the page runs")
-        machine.pull_power()
-        after = digests(disk)
-        changed = [part for part in before if before[part] != after[part]]
-        lane.check(not changed, "the image's bytes after the first boot and the pulled power", "unchanged",
-                   f"changed: {', '.join(changed)}" if changed else "unchanged")
+        def boot_and_cut(name, earlier, expected):
+            """A boot's checks, the power pulled, and the partitions it changed."""
+            machine = Machine(kernel, initrd, cmdline, disk, (width, height), lane.out, name, free_port())
+            try:
+                key = boot_checks(lane, machine, reference, name)
+                lane.say("pulling the power (SIGKILL) while the page runs")
+            finally:
+                machine.pull_power()
+            now = digests(disk)
+            changed = [part for part in earlier if earlier[part] != now[part]]
+            lane.check(changed == expected, f"the image's bytes after {name} and the pulled power",
+                       f"changed: {', '.join(expected) or 'nothing'}", f"changed: {', '.join(changed) or 'nothing'}")
+            return key, now
 
-        machine = Machine(kernel, initrd, cmdline, disk, (width, height), lane.out, "boot2")
-        boot_checks(lane, machine, reference, "boot2")
+        # The first boot makes the card's host keys on partition 3; nothing else changes.
+        first_key, after = boot_and_cut("boot1", before, ["image", "partition 3"])
+        second_key, _ = boot_and_cut("boot2", after, [])
+        lane.check(first_key is not None and first_key == second_key, "one host key over two boots and a power cut",
+                   f"boot1's {first_key}", f"{second_key}")
+
+        boot = BootPartition(disk, boot_offset(disk))
+        text = boot.read("engine-panel.txt").decode("utf-8", "replace")
+        boot.write("engine-panel.txt", with_setting(text, "demo", "no").encode(), lane.out)
+        machine = Machine(kernel, initrd, cmdline, disk, (width, height), lane.out, "boot3", free_port())
+        # The waiting page is up within a minute or two of the start, or never.
+        path, seconds = still_picture(lane, machine, "boot3", width * height, min(lane.args.limit, 240))
+        lane.say(f"boot3 (demo=no): the still picture after {seconds:.0f} s: {path} (look at it: the mistakes)")
+        third_key = host_key(machine.ssh_port, 300)
+        lane.check(third_key == first_key, "boot3: the same host key", f"boot1's {first_key}", f"{third_key}")
         machine.pull_power()
     except LaneError as error:
         lane.failures.append(str(error))

@@ -15,6 +15,8 @@
   // One message: the ten readings as little-endian doubles, in the panel's order.
   const READING_COUNT = 10;
   const MESSAGE_BYTES = READING_COUNT * 8;
+  const LIMITS_BYTES = 2048;
+  const LIMITS_TICK_MS = 250;
   const RETRY_MS = 1000;
   // A connection attempt that has not opened by then is given up and retried.
   const OPEN_LIMIT_MS = 3000;
@@ -48,6 +50,7 @@
   let connected = false;
   let lastHeard = 0;
   let frameAsked = false;
+  let limitsTick = 0;
   let brightness = 1;
 
   function now() {
@@ -101,6 +104,18 @@
     }
   }
 
+  // The aircraft's limits as engine-sim sends them (an empty text: none).
+  // While there are any, a readout may flash or change colour as time goes:
+  // the picture is looked at four times a second.
+  function setLimits(text) {
+    const bytes = new TextEncoder().encode(text).subarray(0, LIMITS_BYTES);
+    Module.HEAPU8.set(bytes, Module._PageLimitsText());
+    const known = Module._SetPageLimits(bytes.length);
+    clearInterval(limitsTick);
+    limitsTick = known ? setInterval(askForFrame, LIMITS_TICK_MS) : 0;
+    askForFrame();
+  }
+
   // The zeros count as news, for the time until they are drawn.
   function showZeros() {
     readings.fill(0);
@@ -137,6 +152,10 @@
     };
     socket.onmessage = (event) => {
       lastHeard = now();
+      if (typeof event.data === "string") {
+        setLimits(event.data);
+        return;
+      }
       if (!(event.data instanceof ArrayBuffer) || event.data.byteLength !== MESSAGE_BYTES) return;
       const view = new DataView(event.data);
       for (let i = 0; i < READING_COUNT; i++) readings[i] = view.getFloat64(i * 8, true);

@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "data/aircraft_profile.h"
+#include "data/sim_offsets.h"
 #include "render/dial_layouts.h"
 #include "render/dial_views.h"
+#include "render/limits_shown.h"
 #include "render/panel_frame.h"
 #include "render/panel_textures.h"
 #include "render/redraw_decision.h"
@@ -46,6 +50,13 @@ bool HaveShown = false;
 
 // For the tests: the dial views last drawn, flat (see PagePlan).
 std::vector<int> Plan;
+
+// The aircraft's limits as engine-sim sends them (LimitsText), and the
+// readouts' warnings over time.
+std::array<char, panel::kAircraftLimitsSize> LimitsBytes{};
+panel::PanelLimitWatch Watch;
+
+double NowSeconds() { return emscripten_get_now() / 1000; }
 
 // The one thing of GL 1.1 the drawing code uses that the emulation passes to
 // WebGL unchanged and WebGL refuses: a texture's internal format given as its
@@ -127,14 +138,27 @@ EMSCRIPTEN_KEEPALIVE void SetPageBrightness(double brightness) { Brightness = st
 
 EMSCRIPTEN_KEEPALIVE void SetPageConnected(bool connected) { Connected = connected; }
 
+// Where the page writes the limits text engine-sim sent (at most its
+// kAircraftLimitsSize bytes), before SetPageLimits with its length. True
+// when it holds limits; any other text shows none.
+EMSCRIPTEN_KEEPALIVE char* PageLimitsText() { return LimitsBytes.data(); }
+EMSCRIPTEN_KEEPALIVE bool SetPageLimits(int length) {
+  const auto size = static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(LimitsBytes.size())));
+  Watch.SetLimits(panel::ReadLimitsText(std::string_view(LimitsBytes.data(), size)), NowSeconds());
+  return Watch.Shown() != nullptr;
+}
+
 // Draws a frame when it would differ from the one on the screen; true when
 // it drew.
 EMSCRIPTEN_KEEPALIVE bool DrawPageFrame() {
   const auto layout = panel::ChoosePageLayout(Request, Width, Height);
   const panel::Layout shown = CurrentLayout(layout);
   std::vector<panel::DialView> views;
+  std::vector<panel::DialExceedance> ended;
+  const panel::LimitsShown* limits = Watch.Step(Readings, NowSeconds(), ended);
   panel::ShownPicture next{Readings, {}, panel::PanelPixelsPerUnit(Height), static_cast<int>(layout), Width, Height,
-                           Brightness, Connected};
+                           Brightness, Connected, {}};
+  if (limits) next.limits = *limits;
   for (const panel::DialPlace& place : shown.dials) next.dials.push_back(place.dial);
   if (layout != panel::PageLayout::Panel) {
     views = panel::PlanDialViews(shown, Width, Height);
@@ -145,9 +169,9 @@ EMSCRIPTEN_KEEPALIVE bool DrawPageFrame() {
   if (HaveShown && !panel::PictureDiffers(Shown, next, panel::UserDecimalSeparator())) return false;
   if (layout == panel::PageLayout::Panel) {
     panel::ResizeViewport(Width, Height);
-    panel::DrawPanel(Readings);
+    panel::DrawPanel(Readings, {}, limits);
   } else {
-    panel::DrawDialViews(Readings, views, Width, Height);
+    panel::DrawDialViews(Readings, views, Width, Height, limits);
   }
   if (Brightness < 1) panel::DimFrame(Brightness);
   KeepPlan(views);

@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "engine_sim/common/background_thread.h"
-#include "engine_sim/common/network_interfaces.h"
-#include "engine_sim/sources/udp_socket.h"
+#include "lan/network_interfaces.h"
+#include "lan/udp_socket.h"
 
 namespace engine_sim {
 
 struct Announcer::State {
-  std::unique_ptr<UdpSocket> socket;
+  std::unique_ptr<lan::UdpSocket> socket;
   std::vector<std::uint8_t> datagram;
   std::string name;  // as the datagram carries it
-  std::uint32_t listenIp = 0;  // kAnyIp: out of every interface
+  std::uint32_t listenIp = 0;  // lan::kAnyIp: out of every interface
   std::mutex mutex;  // only for the wait between two rounds
   std::condition_variable_any wake;
   std::jthread thread;  // last: stopped and joined before the rest goes
@@ -25,8 +25,8 @@ struct Announcer::State {
   // One datagram out of each interface that can multicast and reach the servers.
   void SendRound() {
     const std::span<const std::byte> bytes = std::as_bytes(std::span(datagram));
-    for (const NetworkInterface& entry : UpInterfaces()) {
-      if (entry.multicast && (listenIp == kAnyIp || entry.ip == listenIp)) {
+    for (const lan::NetworkInterface& entry : lan::UpInterfaces()) {
+      if (entry.multicast && (listenIp == lan::kAnyIp || entry.ip == listenIp)) {
         socket->SendMulticast(entry.ip, {panel::kAnnouncementGroup, panel::kAnnouncementPort}, bytes);
       }
     }
@@ -56,7 +56,7 @@ std::unique_ptr<Announcer> Announcer::Start(const panel::Announcement& what, std
                                             std::string& error) {
   auto state = std::make_unique<State>();
   state->listenIp = listenIp;
-  state->socket = UdpSocket::Open(kAnyIp, 0, error);
+  state->socket = lan::UdpSocket::Open(lan::kAnyIp, 0, error);
   if (!state->socket) return nullptr;
   state->datagram = panel::EncodeAnnouncement(what);
   state->name = panel::ParseAnnouncement(state->datagram.data(), state->datagram.size()).value_or(what).name;

@@ -1,7 +1,7 @@
 #include "engine_sim/serve/server_socket.h"
 
+#include "lan/ipv4_text.h"
 #include "net/NxTcpIpcUdp_0.h"
-#include "engine_sim/common/ipv4_text.h"
 
 namespace engine_sim {
 
@@ -16,7 +16,7 @@ std::string AddressText(const sockaddr_in& address) {
 }  // namespace
 
 std::optional<sockaddr_in> Ipv4SocketAddress(const std::string& address, std::uint16_t port) {
-  const std::optional<std::uint32_t> ip = ParseDottedIpv4(address);
+  const std::optional<std::uint32_t> ip = lan::ParseDottedIpv4(address);
   if (!ip) return std::nullopt;
   sockaddr_in result{};
   result.sin_family = AF_INET;

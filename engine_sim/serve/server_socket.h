@@ -1,6 +1,6 @@
-// What engine-sim's servers share about their sockets: the handle that
-// closes itself, user-typed IPv4 addresses, the listening TCP socket and
-// the settings of the connections it accepts. The host-specific parts are in
+// What engine-sim's servers share about their sockets: user-typed IPv4
+// addresses, the listening TCP socket and the settings of the connections it
+// accepts (the handle is lan/socket.h's). The host-specific parts are in
 // server_socket_posix.cpp and server_socket_win32.cpp.
 #pragma once
 
@@ -10,29 +10,12 @@
 #include <string>
 #include <utility>
 
+#include "lan/socket.h"
 #include "win32_api.h"
 
 namespace engine_sim {
 
-class Socket {
- public:
-  explicit Socket(SOCKET handle = INVALID_SOCKET) : handle_(handle) {}
-  Socket(Socket&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_SOCKET)) {}
-  Socket& operator=(Socket&& other) noexcept {
-    std::swap(handle_, other.handle_);
-    return *this;
-  }
-  ~Socket() {
-    if (handle_ != INVALID_SOCKET) closesocket(handle_);
-  }
-  SOCKET Get() const { return handle_; }
-  // Gives up ownership: the caller closes the handle returned (for handing a
-  // listener to another library). The Socket is invalid afterwards.
-  SOCKET Release() { return std::exchange(handle_, INVALID_SOCKET); }
-
- private:
-  SOCKET handle_;
-};
+using lan::Socket;
 
 // The socket address of a dotted IPv4 address (read as ParseDottedIpv4 reads
 // it: leading zeros decimal) and a port; nothing for any other address text.

@@ -1,16 +1,16 @@
 #include "engine_sim/serve/tablet_addresses.h"
 
-#include "engine_sim/common/ipv4_text.h"
+#include "lan/ipv4_text.h"
 
 namespace engine_sim {
 
 std::vector<TabletAddress> TabletAddresses(const std::string& listen, std::uint16_t port,
-                                           const std::vector<NetworkInterface>& up, const std::string& pageAddress) {
+                                           const std::vector<lan::NetworkInterface>& up, const std::string& pageAddress) {
   std::vector<TabletAddress> addresses;
   if (listen == "0.0.0.0") {
-    for (const NetworkInterface& entry : up) {
+    for (const lan::NetworkInterface& entry : up) {
       if (!entry.loopback) {
-        addresses.push_back({entry.name, "http://" + DottedIPv4(entry.ip) + ":" + std::to_string(port) + "/"});
+        addresses.push_back({entry.name, "http://" + lan::DottedIPv4(entry.ip) + ":" + std::to_string(port) + "/"});
       }
     }
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_sim/common/network_interfaces.h"
+#include "lan/network_interfaces.h"
 
 namespace engine_sim {
 
@@ -22,6 +22,6 @@ struct TabletAddress {
 // up's order; with no such interface, or listening on an address of its
 // own, pageAddress alone (the web server's, "http://ADDRESS:PORT/").
 std::vector<TabletAddress> TabletAddresses(const std::string& listen, std::uint16_t port,
-                                           const std::vector<NetworkInterface>& up, const std::string& pageAddress);
+                                           const std::vector<lan::NetworkInterface>& up, const std::string& pageAddress);
 
 }  // namespace engine_sim

@@ -13,7 +13,9 @@
 #include "net/NxTcpIpcUdp_0.h"
 #include "engine_sim/common/background_thread.h"
 #include "engine_sim/common/value_request.h"
+#include "data/reply_text.h"
 #include "engine_sim/common/report_lines.h"
+#include "engine_sim/serve/sim_values.h"
 #include "engine_sim/serve/server_socket.h"
 #include "win32_api.h"
 
@@ -207,7 +209,9 @@ struct TcpServer::State {
         return true;
       }
       requests.fetch_add(1, std::memory_order_relaxed);
-      Schedule(c, ReplyBytes(values.Value(*request), separator));
+      Schedule(c, request->type == panel::kTextRequestType
+                      ? AircraftTextAt(AircraftTextsOf(values), request->offset) + '\0'
+                      : ReplyBytes(values.Value(*request), separator));
       if (options.closeAfter && ++c.replies >= *options.closeAfter) c.closing = true;
     }
     return true;

@@ -24,6 +24,7 @@
 
 #include "engine_sim/common/background_thread.h"
 #include "engine_sim/serve/server_socket.h"
+#include "engine_sim/serve/sim_values.h"
 #include "engine_sim/serve/web_message.h"
 #include "engine_sim/serve/web_request.h"
 
@@ -39,6 +40,7 @@ using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kPushInterval = std::chrono::microseconds(1'000'000 / kWebPushRate);
+constexpr auto kLimitsInterval = std::chrono::seconds(1);
 // How often the source is looked at while pages are connected, besides when
 // it announces a change: a change it does not announce goes out this much
 // later at most. With none, only often enough that a new page gets readings
@@ -127,6 +129,8 @@ struct WebServer::State {
   std::uint64_t version = 0;  // counts the messages of newest
   Clock::time_point lastPush;
   std::optional<WebMessage> held;  // offered before the push interval allowed it
+  std::string limits;              // the source's LimitsText, empty for none
+  std::uint64_t limitsVersion = 0;  // counts its changes
   std::optional<ChangeSignal::ListenerId> listening;  // while started
 
   asio::io_context io{1};
@@ -155,6 +159,7 @@ struct WebServer::State {
   void Send(const WebMessage& message);
   void PushAt(Clock::time_point when);
   void Broadcast(const WebMessage& message);
+  void OfferLimits(std::string text);
   void Poll(const std::stop_token& stop);
 };
 
@@ -204,16 +209,28 @@ class Page : public std::enable_shared_from_this<Page> {
     });
   }
 
-  // Sends the newest readings unless a write is still going or the page has them.
+  // Sends the newest readings unless a write is still going or the page has
+  // them; then, as a text message, the aircraft's limits when the page has
+  // not had their latest.
   void Push() {
-    if (!open_ || writing_ || sent_ == state_.version) return;
-    outgoing_ = state_.newest;
-    sent_ = state_.version;
-    writing_ = true;
-    socket_.async_write(asio::buffer(outgoing_), [self = shared_from_this()](beast::error_code error, std::size_t) {
+    if (!open_ || writing_) return;
+    const auto written = [self = shared_from_this()](beast::error_code error, std::size_t) {
       self->writing_ = false;
       if (!error) self->Push();
-    });
+    };
+    if (sent_ != state_.version) {
+      outgoing_ = state_.newest;
+      sent_ = state_.version;
+      writing_ = true;
+      socket_.binary(true);
+      socket_.async_write(asio::buffer(outgoing_), written);
+    } else if (limitsSent_ != state_.limitsVersion) {
+      outgoingLimits_ = state_.limits;
+      limitsSent_ = state_.limitsVersion;
+      writing_ = true;
+      socket_.text(true);
+      socket_.async_write(asio::buffer(outgoingLimits_), written);
+    }
   }
 
  private:
@@ -266,6 +283,8 @@ class Page : public std::enable_shared_from_this<Page> {
   beast::flat_buffer incoming_{kMostPageMessage};
   WebMessage outgoing_{};
   std::uint64_t sent_ = 0;
+  std::string outgoingLimits_;
+  std::uint64_t limitsSent_ = 0;
   bool open_ = false;
   bool writing_ = false;
 };
@@ -444,11 +463,24 @@ void WebServer::State::Broadcast(const WebMessage& message) {
   for (Page* page : pages) page->Push();
 }
 
+// The limits change with the aircraft only: looked at once a second.
+void WebServer::State::OfferLimits(std::string text) {
+  if (text == limits) return;  // none at start: a page hears of limits only once there are some
+  limits = std::move(text);
+  ++limitsVersion;
+  for (Page* page : pages) page->Push();
+}
+
 void WebServer::State::Poll(const std::stop_token& stop) {
   std::optional<WebMessage> last;
   Clock::time_point lastOffer;
+  std::optional<Clock::time_point> limitsAt;
   while (!stop.stop_requested()) {
     const Clock::time_point now = Clock::now();
+    if (!limitsAt || now - *limitsAt >= kLimitsInterval) {
+      limitsAt = now;
+      asio::post(io, [this, text = AircraftTextsOf(values).limits]() mutable { OfferLimits(std::move(text)); });
+    }
     if (now - lastOffer >= kPushInterval) {
       const WebMessage message = EncodeWebMessage(values.Readings());
       if (message != last) {

@@ -1,4 +1,6 @@
 // --fixed: the same readings at every exchange.
+#include <utility>
+
 #include "engine_sim/sources/source.h"
 
 namespace engine_sim {
@@ -7,17 +9,19 @@ namespace {
 
 class FixedSource : public Source {
  public:
-  explicit FixedSource(const panel::EngineReadings& readings) : readings_(readings) {}
+  FixedSource(const panel::EngineReadings& readings, std::string title) : readings_(readings), title_(std::move(title)) {}
   panel::EngineReadings Readings() override { return readings_; }
+  std::string AircraftTitle() override { return title_; }
 
  private:
   const panel::EngineReadings readings_;
+  const std::string title_;
 };
 
 }  // namespace
 
-std::unique_ptr<Source> MakeFixedSource(const panel::EngineReadings& readings) {
-  return std::make_unique<FixedSource>(readings);
+std::unique_ptr<Source> MakeFixedSource(const panel::EngineReadings& readings, const std::string& title) {
+  return std::make_unique<FixedSource>(readings, title);
 }
 
 }  // namespace engine_sim

@@ -1,5 +1,6 @@
 // The scenario: the engine model running from the moment it is made.
 #include <chrono>
+#include <utility>
 
 #include "engine_sim/sources/engine_model.h"
 #include "engine_sim/sources/source.h"
@@ -10,20 +11,24 @@ namespace {
 
 class ScenarioSource : public Source {
  public:
-  explicit ScenarioSource(double speed) : speed_(speed) {}
+  ScenarioSource(double speed, std::string title) : speed_(speed), title_(std::move(title)) {}
   // Only reads the start time, so any thread may ask.
   panel::EngineReadings Readings() override {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
     return ScenarioReadings(elapsed.count() * speed_);
   }
+  std::string AircraftTitle() override { return title_; }
 
  private:
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   const double speed_;
+  const std::string title_;
 };
 
 }  // namespace
 
-std::unique_ptr<Source> MakeScenarioSource(double speed) { return std::make_unique<ScenarioSource>(speed); }
+std::unique_ptr<Source> MakeScenarioSource(double speed, const std::string& title) {
+  return std::make_unique<ScenarioSource>(speed, title);
+}
 
 }  // namespace engine_sim

@@ -18,6 +18,11 @@
 //   - Exchanges(): the count of its own exchanges with its simulator (link
 //     blocks, datagrams received), when it has one: "exchanges: N" then
 //     reports it instead of the link blocks served.
+//   - AircraftLimits(): the limits the simulator gives for its aircraft, in
+//     what each dial shows (render/dial_limits.h); nothing when it gives none.
+//   - AircraftTitle(): the title of the aircraft the simulator flies, as its
+//     interface module gives it; empty while unknown. The link server serves
+//     it; the panel matches its aircraft profiles by it.
 //
 // Threads: Readings and Value are called from the link server's thread, the
 // data server's thread and the web server's at the same time, so a source
@@ -32,6 +37,7 @@
 
 #include "engine_sim/common/change_signal.h"
 #include "engine_sim/common/value_request.h"
+#include "render/dial_limits.h"
 #include "runtime/engine_readings.h"
 
 namespace engine_sim {
@@ -42,11 +48,16 @@ class Source {
   virtual panel::EngineReadings Readings() = 0;
   virtual double Value(const ValueRequest& request) { return ServedValue(Readings(), request.offset); }
   virtual std::optional<std::uint64_t> Exchanges() const { return std::nullopt; }
+  virtual std::string AircraftTitle() { return {}; }
+  virtual std::optional<panel::AircraftLimits> AircraftLimits() { return std::nullopt; }
   ChangeSignal& Changes() { return changes_; }
 
  private:
   ChangeSignal changes_;
 };
+
+// The aircraft the scenario and --fixed fly.
+inline constexpr const char* kStandInTitle = "engine-sim stand-in twin turboprop";
 
 // What `--source NAME[=ARGUMENT]` chose, checked when the options are parsed
 // and made later by main (opening sockets, starting threads). make returns
@@ -63,9 +74,11 @@ struct SourceChoice {
 // the text after "NAME=" as argument, nothing for a plain NAME; it gives
 // nothing, with an error text, for an argument the source does not take.
 //   The scenario, scenario_source.cpp: speed scenario seconds per real second from now.
-std::unique_ptr<Source> MakeScenarioSource(double speed);
+//   Both fly an aircraft of that title (AircraftTitle).
+std::unique_ptr<Source> MakeScenarioSource(double speed, const std::string& title = kStandInTitle);
 //   --fixed, fixed_source.cpp: the same readings always.
-std::unique_ptr<Source> MakeFixedSource(const panel::EngineReadings& readings);
+std::unique_ptr<Source> MakeFixedSource(const panel::EngineReadings& readings,
+                                        const std::string& title = kStandInTitle);
 //   --source link, link_source.cpp: the simulator through this host's link client.
 std::optional<SourceChoice> ParseLinkSource(const std::optional<std::string>& argument, std::string& error);
 //   --source xplane[=HOST[:PORT]], xplane_source.cpp: X-Plane over its UDP dataref interface.

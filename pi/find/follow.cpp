@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "data/server_search.h"
+#include "lan/ipv4_text.h"
 
 namespace pi {
 
 std::string FinderLine(const Target& target) {
-  return panel::DottedAddress(target.ip) + " " + std::to_string(target.webPort);
+  return lan::DottedIPv4(target.ip) + " " + std::to_string(target.webPort);
 }
 
 Follower::Follower(std::string name, Clock::time_point start) : wanted_(std::move(name)), lastCounted_(start) {}

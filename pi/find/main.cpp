@@ -14,6 +14,7 @@
 #include "data/engine_sim_check.h"
 #include "pi/find/follow.h"
 #include "pi/find/options.h"
+#include "win32_api.h"
 
 namespace {
 

@@ -76,6 +76,28 @@ def with_setting(text, key, value):
     return "\n".join(kept + [f"{key}={value}"]) + "\n"
 
 
+def free_port():
+    """A TCP port free on 127.0.0.1 now, for QEMU to forward."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def host_key(port, limit):
+    """The ED25519 host key's fingerprint that ssh-keyscan reads at
+    127.0.0.1:port, tried until limit seconds have passed; None without."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        scan = subprocess.run(["ssh-keyscan", "-T", "5", "-t", "ed25519", "-p", str(port), "127.0.0.1"],
+                              capture_output=True, timeout=30)
+        if scan.stdout.strip():
+            listed = subprocess.run(["ssh-keygen", "-lf", "-"], input=scan.stdout, capture_output=True, timeout=30)
+            if listed.returncode == 0:
+                return listed.stdout.decode().split()[1]
+        time.sleep(3)
+    return None
+
+
 def firmware_files(config):
     """The kernel and initrd that config.txt names: (kernel, initrd)."""
     kernel = initrd = None
@@ -146,10 +168,12 @@ class Qmp:
 
 class Machine:
     """One boot of the image in qemu-system-aarch64: virt, Cortex-A72, the
-    image's own kernel and initrd, the image as its disk, virtio-gpu, no
-    network. Its serial output goes to serial_log."""
+    image's own kernel and initrd, the image as its disk, virtio-gpu, and a
+    network card on QEMU's user network with restrict=on: the guest reaches
+    nothing, and only the guest's SSH port is forwarded, to ssh_port on the
+    host's 127.0.0.1. Its serial output goes to serial_log."""
 
-    def __init__(self, kernel, initrd, cmdline, disk, screen, folder, name):
+    def __init__(self, kernel, initrd, cmdline, disk, screen, folder, name, ssh_port):
         self.qmp_path = os.path.join(folder, f"{name}.qmp")
         self.serial_log = os.path.join(folder, f"{name}-serial.log")
         for path in (self.qmp_path, self.serial_log):
@@ -159,9 +183,11 @@ class Machine:
         command = ["qemu-system-aarch64", "-machine", "virt", "-cpu", "cortex-a72", "-smp", "4", "-m", "2048",
                    "-kernel", kernel, "-initrd", initrd, "-append", cmdline,
                    "-drive", f"if=none,file={disk},format=raw,id=d", "-device", "virtio-blk-pci,drive=d",
-                   "-device", f"virtio-gpu-pci,xres={width},yres={height}", "-display", "none", "-nic", "none",
+                   "-device", f"virtio-gpu-pci,xres={width},yres={height}", "-display", "none",
+                   "-nic", f"user,model=virtio-net-pci,restrict=on,hostfwd=tcp:127.0.0.1:{ssh_port}-:22",
                    "-serial", f"file:{self.serial_log}", "-monitor", "none", "-no-reboot",
                    "-qmp", f"unix:{self.qmp_path},server=on,wait=off"]
+        self.ssh_port = ssh_port
         self.log_path = os.path.join(folder, f"{name}-qemu.log")
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,

@@ -195,6 +195,16 @@ TEST_F(NetQueryTest, EngineSimServesEachValueInItsFieldAndCountsTheRequests) {
   EXPECT_EQ(sim.RequestsSoFar(), kFrames * kEngineFields.size() + 1);
 }
 
+TEST_F(NetQueryTest, EngineSimServesTheAircraftsTitleAndLimitsAsText) {
+  EngineSimServer sim({"--fixed", kFixedValues, "--separator", ".", "--title", "DHC6 Twin Otter"});
+  ConnectNetClient(sim.Port());
+  EXPECT_EQ(FetchAircraftNet(), (SimulatorAircraft{"DHC6 Twin Otter", ""})) << "--fixed gives no limits";
+  ExpectReadings(kValues, FetchReadingsNet(), "after the texts");
+  EXPECT_EQ(sim.RequestsSoFar(), 2 + kEngineFields.size());
+  NetClient.reset();
+  EXPECT_EQ(FetchAircraftNet(), std::nullopt) << "no connection";
+}
+
 TEST_F(NetQueryTest, EngineSimsSplitRepliesComeTogetherInTheirFields) {
   EngineSimServer sim({"--fixed", kFixedValues, "--separator", ".", "--split-ms", "50"});
   ConnectNetClient(sim.Port());

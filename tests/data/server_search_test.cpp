@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lan/ipv4_text.h"
 #include "tests/net/loopback.h"
 #include "tests/net/net_fixture.h"
 
@@ -81,13 +82,7 @@ TEST(ServerSearch, WhichAddressesAreAHost) {
       {0xF0000000, false},  // 240.0.0.0
       {0xFFFFFFFF, false},  // 255.255.255.255
   };
-  for (const auto& c : cases) EXPECT_EQ(IsHostAddress(c.ip), c.host) << DottedAddress(c.ip);
-}
-
-TEST(ServerSearch, DottedAddress) {
-  EXPECT_EQ(DottedAddress(0xC0A80114), "192.168.1.20");
-  EXPECT_EQ(DottedAddress(0x7F000001), "127.0.0.1");
-  EXPECT_EQ(DottedAddress(0xFFFFFFFF), "255.255.255.255");
+  for (const auto& c : cases) EXPECT_EQ(IsHostAddress(c.ip), c.host) << lan::DottedIPv4(c.ip);
 }
 
 // Sends datagrams to the receiver from a UDP socket on 127.0.0.1.

@@ -73,6 +73,19 @@ TEST_F(SimLink, EachFrameIsOneExchangeWithEveryValueInItsField) {
   EXPECT_EQ(sim.ExchangesSoFar() - before, static_cast<std::uint64_t>(kFrames));
 }
 
+TEST_F(SimLink, TheAircraftTitleComesInAnExchangeOfItsOwn) {
+  EngineSim sim(link_, {"--title", "Beechcraft King Air 350i"});
+  OpenWhenServed();
+  const SimulatorAircraft served{"Beechcraft King Air 350i", ""};  // --fixed gives no limits
+  EXPECT_EQ(FetchAircraftSim(), served);
+  const std::uint64_t before = sim.ExchangesSoFar();
+  ExpectReadings(kEngineSimFixedReadings, FetchReadingsSim(), "after the title");
+  EXPECT_EQ(FetchAircraftSim(), served);
+  EXPECT_EQ(sim.ExchangesSoFar() - before, 2u);
+  LinkClose();
+  EXPECT_EQ(FetchAircraftSim(), std::nullopt) << "no link";
+}
+
 TEST_F(SimLink, SecondOpenFailsAndChangesNothing) {
   EngineSim sim(link_);
   OpenWhenServed();

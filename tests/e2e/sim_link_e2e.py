@@ -13,8 +13,8 @@ import sys
 import time
 
 import harness as e2e
-from harness import (FIXED, PANEL_WITH_ENGINE_SIM, EngineSim, Table, client_pixels, expect, run_cases, run_options,
-                     start_serving, stop_all, wait_for)
+from harness import (FIXED, PANEL_WITH_ENGINE_SIM, EngineSim, Table, client_pixels, expect, readout_colours, run_cases,
+                     run_options, start_serving, stop_all, wait_for)
 
 
 def case_follows_engine_sim(panel_program, sim_program, folder, wine, assets, shots):
@@ -123,6 +123,60 @@ def case_output_full_at_start(panel_program, sim_program, folder, wine, assets, 
         stop_all(panel, sims)
 
 
+# Profiles for engine-sim's own aircraft and another, in the panel's
+# aircraft folder: the stand-in's torque of 85.3 % is in its caution range
+# and its ITT1 (raw 2000, 838 C) past its red radial; the other's are not.
+STAND_IN_PROFILE = b"[AIRCRAFT]\r\nTITLE=engine-sim stand-in\r\n[TORQUE]\r\nGREEN=0-80\r\nCAUTION=80-100\r\n" \
+    b"RED=100\r\n[ITT]\r\nGREEN=400-700\r\nCAUTION=700-800\r\nRED=800\r\n"
+OTHER_PROFILE = b"[AIRCRAFT]\r\nTITLE=Other Twin\r\n[TORQUE]\r\nGREEN=0-100\r\nRED=100\r\n" \
+    b"[ITT]\r\nGREEN=400-900\r\nRED=900\r\n"
+
+
+def case_profile_by_title(panel_program, sim_program, folder, wine, assets, shots):
+    """The panel matches the title engine-sim serves with the profiles of
+    its aircraft folder: the torque readout turns amber and the ITT readout
+    of 838 C red; another aircraft's limits are shown within 2 s of it
+    coming in (engine-sim started again with another title)."""
+    link = f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}"
+    os.environ["ENGINE_PANEL_LINK"] = link
+    settings = e2e.settings_text(100, 80, 400, 800).encode()
+    os.makedirs(os.path.join(folder, "aircraft"), exist_ok=True)
+    e2e.write(os.path.join(folder, "aircraft"), "STANDIN.INI", STAND_IN_PROFILE)
+    e2e.write(os.path.join(folder, "aircraft"), "OTHER.INI", OTHER_PROFILE)
+    sims = []
+    panel = None
+    try:
+        start_serving(sims, sim_program, folder, wine, link, ["--fixed", FIXED])
+        panel, window = e2e.start_for_keys(panel_program, folder, wine, settings, assets)
+
+        def colours():
+            pixels = client_pixels(window)
+            return readout_colours(window, pixels, -3.02, 4.98, 4), readout_colours(window, pixels, -2.95, -3.85, 3)
+
+        def stand_in_shown():
+            (_, torque_amber, _), (itt_red, _, _) = colours()
+            return torque_amber > 20 and itt_red > 20
+
+        wait_for("the stand-in's amber torque and red ITT readouts", stand_in_shown, 5)
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            subprocess.run(["import", "-window", window[0], os.path.join(shots, "limits-panel.png")], timeout=30)
+        expect(sims[-1].stop() == 0, "engine-sim ends with 0")
+        start_serving(sims, sim_program, folder, wine, link, ["--fixed", FIXED, "--title", "Other Twin"])
+        served = time.monotonic()
+
+        def other_shown():
+            (torque_red, torque_amber, torque_white), (itt_red, itt_amber, itt_white) = colours()
+            # engine-sim's values again (not the zeros of no simulator), in white.
+            return torque_red + torque_amber + itt_red + itt_amber == 0 and torque_white > 20 and itt_white > 20
+
+        wait_for("the other aircraft's limits: white readouts of engine-sim's values", other_shown, 2)
+        print(f"the other aircraft's limits {time.monotonic() - served:.2f} s after engine-sim served it")
+        e2e.end_without_box(panel, window)
+    finally:
+        stop_all(panel, sims)
+
+
 def case_engine_sim_cli(panel_program, sim_program, folder, wine, assets, shots):
     """--help, bad arguments, a second server on the same link, and a stop."""
     link = f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}"
@@ -164,6 +218,7 @@ CASES = {
     "follows_engine_sim": case_follows_engine_sim,
     "records_32": case_records_32,
     "output_full_at_start": case_output_full_at_start,
+    "profile_by_title": case_profile_by_title,
     "engine_sim_cli": case_engine_sim_cli,
 }
 

@@ -21,8 +21,8 @@ import sys
 import time
 
 import harness as e2e
-from harness import (EngineSim, Failure, Table, client_pixels, expect, listed, multicast_missing, only_on, run_cases,
-                     start_engine_sim, start_lan_panel, steady_pixels, wait_for)
+from harness import (EngineSim, Failure, Table, client_pixels, expect, listed, multicast_missing, only_on, readout_colours,
+                     run_cases, start_engine_sim, start_lan_panel, steady_pixels, wait_for)
 
 INDICATORS = "sim/cockpit2/engine/indicators/"
 # What the stand-in serves: torque in N m, propeller speed in rpm, ITT in
@@ -42,6 +42,16 @@ XPLANE = {
 XPLANE_FAHRENHEIT = dict(XPLANE, **{
     INDICATORS + "ITT_deg_C[0]": 1292, INDICATORS + "ITT_deg_C[1]": 968,
     "sim/aircraft/engine/acf_ITT_is_C": 0,
+})
+# An aircraft with limits: torque (ft-lb; 2500 N m is 1844 ft-lb) green to
+# 1500 and amber above, so 85 % is amber; ITT green 400 to 650 C and red
+# from 650, so engine 1's 700 C is red and engine 2's 520 white.
+LIMITS = "sim/aircraft/limits/"
+XPLANE_LIMITS = dict(XPLANE, **{
+    LIMITS + "green_lo_TRQ": 0, LIMITS + "green_hi_TRQ": 1500,
+    LIMITS + "yellow_lo_TRQ": 1500, LIMITS + "yellow_hi_TRQ": 1844,
+    LIMITS + "green_lo_ITT": 400, LIMITS + "green_hi_ITT": 650,
+    LIMITS + "red_lo_ITT": 650, LIMITS + "red_hi_ITT": 1200,
 })
 # How long X-Plane may take to show up again, or to be shown gone.
 LIMIT = 2.0
@@ -235,6 +245,40 @@ def case_itt_in_fahrenheit(panel_program, sim_program, stand_in_program, folder,
         stand_in.stop()
 
 
+def case_limits_from_xplane(panel_program, sim_program, stand_in_program, folder, wine, assets):
+    """The aircraft's limits from X-Plane's datarefs, through engine-sim's
+    link, on the panel: the torque readout of 85 % amber, engine 1's ITT of
+    700 C red, engine 2's 520 C white."""
+    own_ports()
+    link = f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}"
+    os.environ["ENGINE_PANEL_LINK"] = link
+    stand_in = StandIn(stand_in_program, folder, served=XPLANE_LIMITS)
+    sim = panel = None
+    try:
+        sim = EngineSim(sim_program, folder, wine, link, ["--source", f"xplane=127.0.0.1:{stand_in.port}"])
+        sim.wait_serving(60 if wine else 10)
+        settings = e2e.settings_text(100, 80, 400, 800, "N").encode()
+        panel, window = e2e.start_for_keys(panel_program, folder, wine, settings, assets)
+
+        def shown():
+            pixels = client_pixels(window)
+            torque = readout_colours(window, pixels, -3.02, 4.98, 4)
+            itt1 = readout_colours(window, pixels, -2.95, -3.85, 3)
+            itt2 = readout_colours(window, pixels, 1.68, -3.85, 3)
+            return torque[1] > 20 and itt1[0] > 20 and itt2[0] + itt2[1] == 0 and itt2[2] > 20
+
+        wait_for("amber torque, red ITT 1 and white ITT 2 readouts", shown, 15)
+        if os.environ.get("PANEL_E2E_LOOK"):
+            subprocess.run(["import", "-window", window[0], os.environ["PANEL_E2E_LOOK"]], timeout=30)
+        e2e.end_without_box(panel, window)
+    finally:
+        if sim is not None:
+            sim.stop()
+        if panel is not None:
+            panel.stop()
+        stand_in.stop()
+
+
 def case_announced_xplane(panel_program, sim_program, stand_in_program, folder, wine, assets):
     """Plain engine-sim --source xplane follows the X-Plane its beacon
     announces on a port that is not 49000, and says which once."""
@@ -316,6 +360,7 @@ CASES = {
     "follows_xplane": case_follows_xplane,
     "network_through_xplane": only_on("native")(case_network_through_xplane),
     "itt_in_fahrenheit": only_on("native")(case_itt_in_fahrenheit),
+    "limits_from_xplane": case_limits_from_xplane,
     "announced_xplane": case_announced_xplane,
     "multicast_beacon": case_multicast_beacon,
 }

@@ -151,5 +151,46 @@ TEST(EngineSimValues, ReadsAcrossFieldsAndOutsideThemAreByteExact) {
   for (std::byte b : bytes) EXPECT_EQ(b, std::byte{0}) << "a read past the last offset";
 }
 
+TEST(EngineSimValues, TheAircraftTitleIsTextEndedWithinItsBytes) {
+  const struct {
+    std::string title;
+    std::string served;  // up to the first zero byte
+  } cases[] = {
+      {"Beechcraft King Air 350", "Beechcraft King Air 350"},
+      {"", ""},
+      {std::string(300, 'x'), std::string(255, 'x')},
+  };
+  for (const auto& c : cases) {
+    std::array<std::byte, panel::kAircraftTitleSize + 8> bytes;
+    ReadSimulatorBytes({}, panel::kAircraftTitleOffset, bytes, {c.title, ""});
+    std::string served;
+    for (std::byte b : bytes) {
+      if (b == std::byte{0}) break;
+      served += static_cast<char>(b);
+    }
+    EXPECT_EQ(served, c.served);
+    for (std::size_t i = served.size(); i < bytes.size(); ++i) {
+      ASSERT_EQ(bytes[i], std::byte{0}) << "byte " << i << " after the title";
+    }
+  }
+  // The limits in their own block, cut to it like the title.
+  std::array<std::byte, panel::kAircraftLimitsSize + 8> limits;
+  ReadSimulatorBytes({}, panel::kAircraftLimitsOffset, limits, {"title", std::string(3000, 'L')});
+  EXPECT_EQ(limits[0], std::byte{'L'});
+  EXPECT_EQ(limits[panel::kAircraftLimitsSize - 2], std::byte{'L'});
+  for (std::size_t i = panel::kAircraftLimitsSize - 1; i < limits.size(); ++i) {
+    ASSERT_EQ(limits[i], std::byte{0}) << "byte " << i << " of the limits";
+  }
+  // The scenario and --fixed fly the stand-in unless told otherwise.
+  EXPECT_EQ(MakeScenarioSource(1)->AircraftTitle(), kStandInTitle);
+  EXPECT_EQ(MakeFixedSource({}, "Twin Otter")->AircraftTitle(), "Twin Otter");
+  const ParsedOptions titled = ParseOptions({"--fixed", "NH1=50", "--title", "DHC6 Twin Otter"});
+  ASSERT_TRUE(titled.error.empty()) << titled.error;
+  std::string error;
+  EXPECT_EQ(titled.options.source.make(error)->AircraftTitle(), "DHC6 Twin Otter");
+  EXPECT_FALSE(ParseOptions({"--title", ""}).error.empty());
+  EXPECT_FALSE(ParseOptions({"--title", std::string(256, 'x')}).error.empty());
+}
+
 }  // namespace
 }  // namespace engine_sim

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "engine_sim/common/ipv4_text.h"
 #include "engine_sim/serve/server_socket.h"
 #include "engine_sim/sources/flightgear/flightgear_options.h"
 #include "engine_sim/sources/source.h"
+#include "lan/ipv4_text.h"
 
 namespace engine_sim {
 namespace {
@@ -40,7 +40,19 @@ TEST(Ipv4Text, DecimalPartsLeadingZerosIncluded) {
       {"localhost", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseDottedIpv4(c.text), c.address) << "\"" << c.text << "\"";
+    EXPECT_EQ(lan::ParseDottedIpv4(c.text), c.address) << "\"" << c.text << "\"";
+  }
+}
+
+// The text the panel, engine-panel-find and engine-sim show, read back as typed.
+TEST(Ipv4Text, DottedTextReadsBack) {
+  const struct {
+    std::uint32_t ip;
+    const char* text;
+  } cases[] = {{0xC0A80114, "192.168.1.20"}, {0x7F000001, "127.0.0.1"}, {0xFFFFFFFF, "255.255.255.255"}, {0, "0.0.0.0"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(lan::DottedIPv4(c.ip), c.text);
+    EXPECT_EQ(lan::ParseDottedIpv4(c.text), c.ip) << c.text;
   }
 }
 
@@ -55,7 +67,7 @@ TEST(Ipv4Text, EveryOptionReadsLeadingZerosAsDecimal) {
   const std::optional<FlightGearOptions> flightgear =
       ParseFlightGearEndpoint(std::string("192.168.001.010:5500"), error);
   ASSERT_TRUE(flightgear.has_value()) << error;
-  EXPECT_EQ(ParseDottedIpv4(flightgear->address), 0xC0A8010Au) << "--source flightgear=";
+  EXPECT_EQ(lan::ParseDottedIpv4(flightgear->address), 0xC0A8010Au) << "--source flightgear=";
 
   // X-Plane's host may be a name; digits and dots are an address, refused when bad.
   EXPECT_TRUE(ParseXPlaneSource(std::string("192.168.001.010:49000"), error).has_value()) << error;

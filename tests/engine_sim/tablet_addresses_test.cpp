@@ -8,7 +8,7 @@ namespace engine_sim {
 namespace {
 
 TEST(TabletAddresses, OnePerNetworkElseThePageAddress) {
-  const std::vector<NetworkInterface> up = {
+  const std::vector<lan::NetworkInterface> up = {
       {"lo", 0x7F000001, true, false},
       {"eth0", 0xC0A8010A, false, true},
       {"wlan0", 0x0A000005, false, true},
@@ -18,7 +18,7 @@ TEST(TabletAddresses, OnePerNetworkElseThePageAddress) {
   const struct {
     const char* name;
     std::string listen;
-    std::vector<NetworkInterface> up;
+    std::vector<lan::NetworkInterface> up;
     std::vector<TabletAddress> addresses;
   } cases[] = {
       {"every interface",

@@ -13,6 +13,7 @@
 #include <list>
 #include <map>
 
+#include "data/aircraft_profile.h"
 #include "net/NxTcpIpcUdp_0.h"
 #include "tests/support/set_source.h"
 #include "tests/support/temp_folder.h"
@@ -213,6 +214,29 @@ TEST_F(WebServerTest, APageGetsTheReadingsAtOnceThenEachChange) {
   ASSERT_TRUE(again) << "no repeat within 3 s";
   EXPECT_TRUE(Same(*again, Numbered(40))) << "Torque1 " << again->Torque1;
   EXPECT_GT(after, milliseconds(500)) << "repeated too soon";
+}
+
+TEST_F(WebServerTest, APageGetsTheAircraftsLimitsAsTextOnceThereAreAnyAndOnChange) {
+  WebClient page(port_);
+  ASSERT_TRUE(page.OpenLive(port_));
+  ASSERT_TRUE(page.ReadReadings()) << "the readings first, and no text while there are no limits";
+  panel::AircraftLimits limits;
+  limits.Of(panel::DialRow::Itt).red = 820;
+  source_.SetLimits(limits);
+  const auto textFrame = [&page] {
+    for (int i = 0; i < 20; ++i) {
+      const auto frame = page.ReadFrame(milliseconds(3000));
+      if (!frame || frame->opcode == 1) return frame;
+    }
+    return std::optional<panel::test::WebFrame>();
+  };
+  const auto sent = textFrame();
+  ASSERT_TRUE(sent) << "no limits within the frames of a few seconds";
+  EXPECT_EQ(sent->payload, panel::LimitsText(limits));
+  source_.SetLimits(std::nullopt);
+  const auto gone = textFrame();
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->payload, "") << "none any more";
 }
 
 TEST_F(WebServerTest, SixtyFourPagesGetEveryChangeAndTheNextIsRefused) {

@@ -100,7 +100,7 @@ XPlaneBeacon Announcing(std::uint16_t port, XPlaneRole role, std::int32_t host =
   return beacon;
 }
 
-constexpr UdpAddress kFallback{kLoopbackIp, kXPlanePort};
+constexpr lan::UdpAddress kFallback{lan::kLoopbackIp, kXPlanePort};
 constexpr std::uint32_t kA = 0x0A000001, kB = 0x0A000002;  // 10.0.0.1, 10.0.0.2
 
 TEST(XPlaneFinder, FallbackUntilABeaconThenTheMaster) {
@@ -114,17 +114,17 @@ TEST(XPlaneFinder, FallbackUntilABeaconThenTheMaster) {
   finder.Heard(Announcing(49010, XPlaneRole::kExternalVisual), kA, t + 1s);
   const auto first = finder.Next(t + 1s, false);
   ASSERT_TRUE(first) << "the first one announced, though the fallback answers";
-  EXPECT_EQ(first->address, (UdpAddress{kA, 49010}));
+  EXPECT_EQ(first->address, (lan::UdpAddress{kA, 49010}));
   EXPECT_EQ(first->description, "X-Plane 12.1.0 found at 10.0.0.1:49010 (external visual, name PC49010)");
   EXPECT_FALSE(finder.Next(t + 1100ms, false));
 
   finder.Heard(Announcing(49000, XPlaneRole::kMaster), kB, t + 1200ms);
   const auto master = finder.Next(t + 1200ms, false);
   ASSERT_TRUE(master) << "a master over an external visual that answers";
-  EXPECT_EQ(master->address, (UdpAddress{kB, 49000}));
+  EXPECT_EQ(master->address, (lan::UdpAddress{kB, 49000}));
   finder.Heard(Announcing(49010, XPlaneRole::kExternalVisual), kA, t + 1300ms);
   EXPECT_FALSE(finder.Next(t + 1300ms, true)) << "silent for less than a second since it was chosen";
-  EXPECT_EQ(finder.Followed(), (UdpAddress{kB, 49000}));
+  EXPECT_EQ(finder.Followed(), (lan::UdpAddress{kB, 49000}));
 }
 
 TEST(XPlaneFinder, ASilentOneIsLeftForAnotherAnnounced) {
@@ -137,7 +137,7 @@ TEST(XPlaneFinder, ASilentOneIsLeftForAnotherAnnounced) {
   EXPECT_FALSE(finder.Next(t + 3s, false)) << "an external visual does not displace a master that answers";
   const auto next = finder.Next(t + 3100ms, true);
   ASSERT_TRUE(next) << "the master went silent";
-  EXPECT_EQ(next->address, (UdpAddress{kB, 49000}));
+  EXPECT_EQ(next->address, (lan::UdpAddress{kB, 49000}));
   // The first master's beacon stops; only the second X-Plane is heard. The
   // master's last beacon, before it went silent, does not call it back.
   for (auto at = t + 4s; at <= t + 12s; at += 1s) {
@@ -147,7 +147,7 @@ TEST(XPlaneFinder, ASilentOneIsLeftForAnotherAnnounced) {
   finder.Heard(Announcing(49000, XPlaneRole::kMaster), kA, t + 13s);
   const auto back = finder.Next(t + 13s, false);
   ASSERT_TRUE(back) << "a master announced again";
-  EXPECT_EQ(back->address, (UdpAddress{kA, 49000}));
+  EXPECT_EQ(back->address, (lan::UdpAddress{kA, 49000}));
 }
 
 }  // namespace

@@ -159,6 +159,90 @@ TEST(XPlaneConversion, EachEngineFromItsOwnDatarefs) {
   EXPECT_EQ(r.NL2, 4);
 }
 
+// X-Plane's values of an aircraft whose torque scale is 1,000 ft-lb and
+// propeller redline 2,000 rpm.
+XPlaneValues LimitValues() {
+  XPlaneValues v = FreshXPlaneValues();
+  v[kTorqueMax] = static_cast<float>(1000 / 0.7375621493);
+  v[kPropRedline] = static_cast<float>(2000 * 2 * 3.14159265358979 / 60);
+  return v;
+}
+
+void SetRange(XPlaneValues& v, XPlaneLimitQuantity q, XPlaneLimitEnd lo, float from, float to) {
+  v[LimitDataref(q, lo)] = from;
+  v[LimitDataref(q, static_cast<XPlaneLimitEnd>(lo + 1))] = to;
+}
+
+TEST(XPlaneLimits, InWhatEachDialShows) {
+  XPlaneValues v = LimitValues();
+  EXPECT_FALSE(ConvertXPlaneLimits(v)) << "the scales alone are no limits";
+  SetRange(v, kLimitTorque, kGreenLo, 0, 1000);
+  SetRange(v, kLimitTorque, kYellowLo, 1000, 1050);
+  SetRange(v, kLimitTorque, kRedLo, 1050, 1200);
+  v[kPropMinGreen] = static_cast<float>(1800 * 2 * 3.14159265358979 / 60);
+  v[kPropMaxGreen] = static_cast<float>(2000 * 2 * 3.14159265358979 / 60);
+  SetRange(v, kLimitItt, kGreenLo, 400, 750);
+  SetRange(v, kLimitItt, kRedLo, 800, 1200);
+  SetRange(v, kLimitN1, kGreenLo, 52, 101.5f);
+  SetRange(v, kLimitN1, kRedLo, 0, 40);  // below the green: a low red
+  SetRange(v, kLimitN2, kRedLo, 105, 120);  // no dial shows N2
+  const std::optional<panel::AircraftLimits> limits = ConvertXPlaneLimits(v);
+  ASSERT_TRUE(limits);
+  const panel::DialLimits& torque = limits->Of(panel::DialRow::Torque);
+  ASSERT_TRUE(torque.green && torque.caution && torque.red);
+  EXPECT_NEAR(torque.green->to, 100, 1e-3);
+  EXPECT_NEAR(torque.caution->to, 105, 1e-3);
+  EXPECT_NEAR(*torque.red, 105, 1e-3);
+  const panel::DialLimits& prop = limits->Of(panel::DialRow::Propeller);
+  ASSERT_TRUE(prop.green);
+  EXPECT_NEAR(prop.green->from, 90, 1e-3);
+  EXPECT_NEAR(prop.green->to, 100, 1e-3);
+  EXPECT_EQ(prop.red, 100);
+  const panel::DialLimits& itt = limits->Of(panel::DialRow::Itt);
+  EXPECT_EQ(itt.green, (panel::ValueRange{400, 750}));
+  EXPECT_FALSE(itt.caution);
+  EXPECT_EQ(itt.red, 800);
+  const panel::DialLimits& nh = limits->Of(panel::DialRow::NhNl);
+  EXPECT_NEAR(nh.green->to, 101.5, 1e-5);
+  EXPECT_FALSE(nh.red);
+  EXPECT_EQ(nh.redLow, 40);
+  EXPECT_EQ(limits->ittUnit, panel::IttUnit::Celsius);
+}
+
+TEST(XPlaneLimits, IttInTheAircraftsUnitAndBadRangesLeftOut) {
+  XPlaneValues v = LimitValues();
+  v[kIttIsCelsius] = 0;
+  SetRange(v, kLimitItt, kGreenLo, 752, 1382);  // degrees F
+  SetRange(v, kLimitItt, kRedLo, 1472, 2192);
+  SetRange(v, kLimitTorque, kGreenLo, 900, 100);  // backwards
+  v[kTorqueMax] = 0;                               // and no scale anyway
+  const std::optional<panel::AircraftLimits> limits = ConvertXPlaneLimits(v);
+  ASSERT_TRUE(limits);
+  const panel::DialLimits& itt = limits->Of(panel::DialRow::Itt);
+  ASSERT_TRUE(itt.green && itt.red);
+  EXPECT_NEAR(itt.green->from, 400, 1e-3);
+  EXPECT_NEAR(itt.green->to, 750, 1e-3);
+  EXPECT_NEAR(*itt.red, 800, 1e-3);
+  EXPECT_FALSE(limits->Of(panel::DialRow::Torque).Known());
+}
+
+TEST(XPlaneLimits, SubscribedAtTheirOwnRateAndGoneWithXPlane) {
+  EXPECT_EQ(SubscriptionRate(kTorque1), kXPlaneRate);
+  EXPECT_EQ(SubscriptionRate(kIttIsCelsius), kXPlaneRate);
+  EXPECT_EQ(SubscriptionRate(kPropMinGreen), kXPlaneLimitRate);
+  EXPECT_EQ(SubscriptionRate(LimitDataref(kLimitN2, kRedHi)), kXPlaneLimitRate);
+  EXPECT_EQ(std::string(kXPlaneDatarefNames[LimitDataref(kLimitItt, kRedLo)]), "sim/aircraft/limits/red_lo_ITT");
+  EXPECT_EQ(LimitDataref(kLimitN2, kRedHi) + 1u, std::uint32_t{kXPlaneDatarefCount});
+
+  const XPlaneFeed::Clock::time_point t{};
+  XPlaneFeed feed;
+  EXPECT_FALSE(feed.Limits(t)) << "before any answer";
+  ASSERT_TRUE(feed.Take(Answer("RREF,", {{LimitDataref(kLimitItt, kGreenLo), 400}, {LimitDataref(kLimitItt, kGreenHi), 750}}), t));
+  ASSERT_TRUE(feed.Limits(t + 999ms));
+  EXPECT_EQ(feed.Limits(t + 999ms)->Of(panel::DialRow::Itt).green, (panel::ValueRange{400, 750}));
+  EXPECT_FALSE(feed.Limits(t + 1s)) << "X-Plane gone";
+}
+
 TEST(XPlaneFeed, GoneAfterASecondWithoutAnswersResubscribingOncePerSecond) {
   const XPlaneFeed::Clock::time_point start{};
   const std::size_t all = kXPlaneDatarefCount;

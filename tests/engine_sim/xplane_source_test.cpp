@@ -14,16 +14,16 @@
 #include "data/link_block.h"
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
+#include "engine_sim/sources/link_source.h"
+#include "engine_sim/sources/xplane/xplane_beacon.h"
+#include "engine_sim/sources/xplane/xplane_protocol.h"
+#include "lan/udp_socket.h"
 #include "net/NxTcpIpcUdp_0.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_sim_process.h"
 #include "tests/support/report_line.h"
 #include "tests/support/xplane_beacon_stand_in.h"
 #include "tests/support/xplane_stand_in.h"
-#include "engine_sim/sources/link_source.h"
-#include "engine_sim/sources/udp_socket.h"
-#include "engine_sim/sources/xplane/xplane_beacon.h"
-#include "engine_sim/sources/xplane/xplane_protocol.h"
 
 namespace engine_sim {
 namespace {
@@ -45,7 +45,7 @@ const std::map<std::string, float> kXPlaneValues{
 // A UDP port of 127.0.0.1 free a moment ago, for a program to bind.
 std::uint16_t FreePort() {
   std::string error;
-  const auto socket = UdpSocket::Open(kLoopbackIp, 0, error);
+  const auto socket = lan::UdpSocket::Open(lan::kLoopbackIp, 0, error);
   return socket ? socket->Port() : 0;
 }
 
@@ -53,7 +53,7 @@ std::uint16_t FreePort() {
 bool FreeWithin(std::uint16_t port, Clock::duration limit) {
   const auto end = Clock::now() + limit;
   std::string error;
-  while (!UdpSocket::Open(kLoopbackIp, port, error)) {
+  while (!lan::UdpSocket::Open(lan::kLoopbackIp, port, error)) {
     if (Clock::now() >= end) return false;
     std::this_thread::sleep_for(5ms);
   }
@@ -178,13 +178,13 @@ TEST_F(XPlaneSourceTest, AnswersFromAnyOtherAddressAreIgnored) {
 
   // Another program on this PC, on another loopback address, answers in X-Plane's place.
   std::string error;
-  const auto impostor = UdpSocket::Open(0x7F000002, 0, error);  // 127.0.0.2
+  const auto impostor = lan::UdpSocket::Open(0x7F000002, 0, error);  // 127.0.0.2
   ASSERT_TRUE(impostor) << error;
-  const auto probe = UdpSocket::Open(kLoopbackIp, 0, error);
+  const auto probe = lan::UdpSocket::Open(lan::kLoopbackIp, 0, error);
   ASSERT_TRUE(probe) << error;
   const std::byte hello[1]{};
-  ASSERT_TRUE(impostor->Send(UdpAddress{kLoopbackIp, probe->Port()}, hello));
-  UdpAddress seenFrom;
+  ASSERT_TRUE(impostor->Send(lan::UdpAddress{lan::kLoopbackIp, probe->Port()}, hello));
+  lan::UdpAddress seenFrom;
   std::array<std::byte, 16> received{};
   ASSERT_TRUE(probe->Receive(received, seenFrom, 2s));
   if (seenFrom.ip != 0x7F000002) {
@@ -199,7 +199,7 @@ TEST_F(XPlaneSourceTest, AnswersFromAnyOtherAddressAreIgnored) {
   panel::PutU32(answer.data() + 13, kTorqueMax);
   std::memcpy(answer.data() + 17, &torqueMax, 4);
   for (int i = 0; i < 75; ++i) {
-    ASSERT_TRUE(impostor->Send(UdpAddress{kLoopbackIp, ports[0]}, answer));
+    ASSERT_TRUE(impostor->Send(lan::UdpAddress{lan::kLoopbackIp, ports[0]}, answer));
     std::this_thread::sleep_for(20ms);
     ASSERT_EQ(link_source_.Readings().Torque1, 0) << "after " << i + 1 << " answers from 127.0.0.2";
   }
@@ -222,7 +222,7 @@ TEST_F(XPlaneSourceTest, AKilledEngineSimStartedAgainReplacesItsSubscriptions) {
   std::this_thread::sleep_for(300ms);
   const auto senders = xplane.SubscriptionsBySender();
   ASSERT_EQ(senders.size(), 1u) << "one sender, not two";
-  EXPECT_EQ(senders.begin()->first, std::make_pair(kLoopbackIp, localPort));
+  EXPECT_EQ(senders.begin()->first, std::make_pair(lan::kLoopbackIp, localPort));
   EXPECT_EQ(senders.begin()->second, std::size_t{kXPlaneDatarefCount}) << "the one set";
   EXPECT_EQ(second.Stop(5s), 0);
 }
@@ -230,7 +230,7 @@ TEST_F(XPlaneSourceTest, AKilledEngineSimStartedAgainReplacesItsSubscriptions) {
 TEST_F(XPlaneSourceTest, ATakenLocalPortFallsBackToOneTheSystemPicks) {
   panel::test::XPlaneStandIn xplane(kXPlaneValues);
   std::string error;
-  const auto holder = UdpSocket::Open(kLoopbackIp, 0, error);  // another program on the port
+  const auto holder = lan::UdpSocket::Open(lan::kLoopbackIp, 0, error);  // another program on the port
   ASSERT_TRUE(holder) << error;
   panel::test::ChildProcess sim = StartEngineSim(xplane.Port(), holder->Port());
   const auto said = LinesWith(sim, "is taken", 10s, true);
@@ -280,8 +280,10 @@ bool EveryValue(const panel::EngineReadings& r) {
          r.NL1 == 80 && r.NL2 == 60;
 }
 
+// The datarefs of the readings and their scales; the limits' subscriptions
+// are sent again by the same code (XPlaneFeed's own tests).
 TEST_F(XPlaneSourceTest, ALostSubscriptionIsSentAgain) {
-  for (std::uint32_t i = 0; i < kXPlaneDatarefCount; ++i) {
+  for (std::uint32_t i = 0; i < kPropMinGreen; ++i) {
     const std::string lost = kXPlaneDatarefNames[i];
     SCOPED_TRACE("the first subscription of " + lost + " lost");
     ASSERT_TRUE(TimeUntil(Zeros, 5s)) << "the readings of the engine-sim before";
@@ -309,7 +311,7 @@ bool SecondServed(const panel::EngineReadings& r) { return r.NH1 == 42 && r.NL2 
 TEST_F(XPlaneSourceTest, TheXPlaneItsBeaconAnnouncesIsFollowed) {
   panel::test::XPlaneStandIn xplane(kXPlaneValues, {0, true, {}});
   ASSERT_NE(xplane.Port(), kXPlanePort);
-  panel::test::BeaconStandIn beacons({kLoopbackIp, beaconPort_});
+  panel::test::BeaconStandIn beacons({lan::kLoopbackIp, beaconPort_});
   beacons.Announce({{xplane.Port(), 1, "SIMPC"}});
   panel::test::ChildProcess sim = StartEngineSim(0);
   const auto found = LinesWith(sim, "found at", 10s, true);
@@ -326,7 +328,7 @@ TEST_F(XPlaneSourceTest, TheXPlaneItsBeaconAnnouncesIsFollowed) {
 TEST_F(XPlaneSourceTest, TheMasterIsFollowedOverAnExternalVisualHeardFirst) {
   panel::test::XPlaneStandIn visual(kXPlaneValues, {0, true, {}});
   panel::test::XPlaneStandIn master(kSecondXPlane, {0, true, {}});
-  panel::test::BeaconStandIn beacons({kLoopbackIp, beaconPort_});
+  panel::test::BeaconStandIn beacons({lan::kLoopbackIp, beaconPort_});
   beacons.Announce({{visual.Port(), 2, "VISUAL"}});
   panel::test::ChildProcess sim = StartEngineSim(0);
   ASSERT_TRUE(TimeUntil(Served, 10s)) << "the external visual, the only one heard";
@@ -344,7 +346,7 @@ TEST_F(XPlaneSourceTest, TheMasterIsFollowedOverAnExternalVisualHeardFirst) {
 TEST_F(XPlaneSourceTest, WhenTheAnnouncedXPlaneStopsAnotherAnnouncedIsFollowed) {
   panel::test::XPlaneStandIn first(kXPlaneValues, {0, true, {}});
   panel::test::XPlaneStandIn second(kSecondXPlane, {0, true, {}});
-  panel::test::BeaconStandIn beacons({kLoopbackIp, beaconPort_});
+  panel::test::BeaconStandIn beacons({lan::kLoopbackIp, beaconPort_});
   beacons.Announce({{first.Port(), 1, "FIRST"}});
   panel::test::ChildProcess sim = StartEngineSim(0);
   ASSERT_TRUE(TimeUntil(Served, 10s));

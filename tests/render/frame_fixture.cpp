@@ -69,6 +69,14 @@ void FrameFixture::OpenWith(const PictureChoice& pictures) {
     }
     Folder().Write(AssetFileName(asset), bytes);
   }
+  // The faces the dials show under an aircraft's limits.
+  if (pictures.faces) {
+    for (DialRow row : {DialRow::Torque, DialRow::Propeller, DialRow::Itt, DialRow::NhNl}) {
+      const std::string bytes = GeneratedPicture(PlainFaceFileName(row));
+      ASSERT_FALSE(bytes.empty()) << "generated picture " << PlainFaceFileName(row);
+      Folder().Write(PlainFaceFileName(row), bytes);
+    }
+  }
   ASSERT_TRUE(Open());
 }
 

@@ -57,6 +57,32 @@ TEST(RedrawDecisionTest, DrawsOnlyWhatWouldDiffer) {
   }
 }
 
+TEST(RedrawDecisionTest, LimitsAndTheReadoutsLooksAreThePictureToo) {
+  AircraftLimits limits;
+  limits.Of(DialRow::Itt).red = 800;
+  ShownPicture shown = Shown();
+  ShownPicture next = shown;
+  next.limits = ShowLimits(limits);
+  EXPECT_TRUE(PictureDiffers(shown, next, '.')) << "limits came";
+  EXPECT_TRUE(PictureDiffers(next, shown, '.')) << "limits went";
+  shown = next;
+  EXPECT_FALSE(PictureDiffers(shown, next, '.'));
+  next.limits->looks[static_cast<int>(Dial::Itt2)].inverse = true;
+  EXPECT_TRUE(PictureDiffers(shown, next, '.')) << "a flash";
+  next = shown;
+  limits.Of(DialRow::Itt).red = 820;
+  next.limits = ShowLimits(limits);
+  EXPECT_TRUE(PictureDiffers(shown, next, '.')) << "another red radial";
+  // In degrees C a reading's change shows where 0.357 of it would not: 2000
+  // and 2000.1 R are 837.96 and 838.02 C, both 714 on the panel's scale.
+  next = shown;
+  next.readings.ITT2 = 2000.1;
+  EXPECT_TRUE(PictureDiffers(shown, next, '.'));
+  shown.limits.reset();
+  next.limits.reset();
+  EXPECT_FALSE(PictureDiffers(shown, next, '.'));
+}
+
 TEST(RedrawDecisionTest, NotANumberStaysTheSamePicture) {
   ShownPicture shown = Shown();
   shown.readings.ITT2 = std::numeric_limits<double>::quiet_NaN();

@@ -10,8 +10,8 @@
 
 namespace panel::test {
 
-using engine_sim::UdpAddress;
-using engine_sim::UdpSocket;
+using lan::UdpAddress;
+using lan::UdpSocket;
 
 std::vector<std::byte> BeaconDatagram(const AnnouncedXPlane& xplane) {
   std::vector<std::byte> datagram(21);
@@ -31,8 +31,8 @@ std::vector<std::byte> BeaconDatagram(const AnnouncedXPlane& xplane) {
 }
 
 struct BeaconStandIn::State {
-  UdpAddress to;
-  std::unique_ptr<UdpSocket> socket;
+  lan::UdpAddress to;
+  std::unique_ptr<lan::UdpSocket> socket;
   std::mutex mutex;
   std::vector<AnnouncedXPlane> xplanes;  // under mutex
   std::jthread thread;
@@ -48,10 +48,10 @@ struct BeaconStandIn::State {
   }
 };
 
-BeaconStandIn::BeaconStandIn(const UdpAddress& to) : state_(std::make_unique<State>()) {
+BeaconStandIn::BeaconStandIn(const lan::UdpAddress& to) : state_(std::make_unique<State>()) {
   state_->to = to;
   std::string error;
-  state_->socket = UdpSocket::Open(engine_sim::kLoopbackIp, 0, error);
+  state_->socket = lan::UdpSocket::Open(lan::kLoopbackIp, 0, error);
   if (!state_->socket) throw std::runtime_error("beacon stand-in: " + error);
   state_->thread = engine_sim::StartBackgroundThread([this](const std::stop_token& stop) { state_->Run(stop); });
 }

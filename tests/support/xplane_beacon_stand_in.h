@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_sim/sources/udp_socket.h"
+#include "lan/udp_socket.h"
 
 namespace panel::test {
 
@@ -32,7 +32,7 @@ class BeaconStandIn {
  public:
   // Announces nothing until Announce. Throws std::runtime_error when no
   // socket can be opened.
-  explicit BeaconStandIn(const engine_sim::UdpAddress& to);
+  explicit BeaconStandIn(const lan::UdpAddress& to);
   ~BeaconStandIn();
   BeaconStandIn(const BeaconStandIn&) = delete;
   BeaconStandIn& operator=(const BeaconStandIn&) = delete;

@@ -10,12 +10,12 @@
 
 #include "data/link_block.h"
 #include "engine_sim/common/background_thread.h"
-#include "engine_sim/sources/udp_socket.h"
+#include "lan/udp_socket.h"
 
 namespace panel::test {
 
-using engine_sim::UdpAddress;
-using engine_sim::UdpSocket;
+using lan::UdpAddress;
+using lan::UdpSocket;
 
 namespace {
 
@@ -42,16 +42,16 @@ struct XPlaneStandIn::State {
   std::optional<Clock::time_point> setSentAt;
   bool setPending = false;
   bool dropped = false;  // the first subscription of options.dropFirstOf
-  std::unique_ptr<UdpSocket> socket;
-  std::unique_ptr<UdpSocket> sendSocket;  // with answerFromSendPort
+  std::unique_ptr<lan::UdpSocket> socket;
+  std::unique_ptr<lan::UdpSocket> sendSocket;  // with answerFromSendPort
   std::jthread thread;
 
-  UdpSocket& Sender() { return sendSocket ? *sendSocket : *socket; }
+  lan::UdpSocket& Sender() { return sendSocket ? *sendSocket : *socket; }
 
   void Open() {
     std::string error;
-    socket = UdpSocket::Open(engine_sim::kLoopbackIp, options.port, error);
-    if (socket && options.answerFromSendPort) sendSocket = UdpSocket::Open(engine_sim::kLoopbackIp, 0, error);
+    socket = lan::UdpSocket::Open(lan::kLoopbackIp, options.port, error);
+    if (socket && options.answerFromSendPort) sendSocket = lan::UdpSocket::Open(lan::kLoopbackIp, 0, error);
     if (!socket || (options.answerFromSendPort && !sendSocket)) throw std::runtime_error("X-Plane stand-in: " + error);
     options.port = socket->Port();
     thread = engine_sim::StartBackgroundThread([this](const std::stop_token& stop) { Run(stop); });
@@ -71,13 +71,13 @@ struct XPlaneStandIn::State {
   void Run(const std::stop_token& stop) {
     std::array<std::byte, 1024> buffer;
     while (!stop.stop_requested()) {
-      UdpAddress from;
+      lan::UdpAddress from;
       if (const auto length = socket->Receive(buffer, from, kTick)) Subscribe(std::span(buffer).first(*length), from);
       SendDue();
     }
   }
 
-  void Subscribe(std::span<const std::byte> request, const UdpAddress& from) {
+  void Subscribe(std::span<const std::byte> request, const lan::UdpAddress& from) {
     if (request.size() != kRequestSize || std::memcmp(request.data(), "RREF", 5) != 0) return;
     const std::uint32_t frequency = GetU32(request.data() + 5);
     const std::uint32_t index = GetU32(request.data() + 9);
@@ -107,7 +107,7 @@ struct XPlaneStandIn::State {
       std::vector<std::byte> datagram;
       const auto flush = [&] {
         if (datagram.size() <= 5) return;
-        Sender().Send(UdpAddress{address.first, address.second}, datagram);
+        Sender().Send(lan::UdpAddress{address.first, address.second}, datagram);
         datagram.clear();
       };
       for (const auto& [index, name] : subscriber.names) {

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   std::map<std::string, float> values;
   panel::test::XPlaneStandIn::Options options;
   options.answerFromSendPort = true;
-  std::optional<engine_sim::UdpAddress> beaconTo;
+  std::optional<lan::UdpAddress> beaconTo;
   panel::test::AnnouncedXPlane announced;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -34,12 +34,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--beacon-to" && hasValue) {
       const std::string to = argv[++i];
       const std::size_t colon = to.rfind(':');
-      const auto ip = engine_sim::ResolveIPv4(to.substr(0, colon));
+      const auto ip = lan::ResolveIPv4(to.substr(0, colon));
       if (colon == std::string::npos || !ip) {
         std::fprintf(stderr, "--beacon-to: \"%s\" is not IP:PORT\n", to.c_str());
         return 2;
       }
-      beaconTo = engine_sim::UdpAddress{*ip, static_cast<std::uint16_t>(std::strtoul(to.c_str() + colon + 1, nullptr, 10))};
+      beaconTo = lan::UdpAddress{*ip, static_cast<std::uint16_t>(std::strtoul(to.c_str() + colon + 1, nullptr, 10))};
     } else if (arg == "--role" && hasValue) {
       announced.role = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     } else if (equals != std::string::npos && equals > 0) {

@@ -42,6 +42,10 @@ void WriteAssets(const std::filesystem::path& folder, const AssetFonts& fonts) {
     WriteFile((folder / AssetFileName(asset)).string(),
               EncodeBmp(DrawTextureAsset(asset, fonts)));
   }
+  for (const DialFace& face : DialFaces()) {
+    WriteFile((folder / PlainFaceFileName(face.row)).string(),
+              EncodeBmp(DrawDialFace(face, fonts.bold, fonts.regular, FaceMarks::Plain)));
+  }
   WriteFile((folder / kIconFileName).string(), EncodeIcon(IconPictures()));
 }
 

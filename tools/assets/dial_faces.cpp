@@ -11,15 +11,12 @@ namespace panel::assets {
 
 namespace {
 
-constexpr double kBezelInnerRadius = 0.905;
-constexpr double kBandInnerRadius = 0.815;
-constexpr double kLimitInnerRadius = 0.725;
+constexpr double kBezelInnerRadius = kRadialOuterRadius;
 // Numerals keep this distance from the centre to their box's outer edge.
 constexpr double kNumeralOuterRadius = kMajorTickInnerRadius - 0.03;
 constexpr double kNumeralSize = 0.15;
 constexpr double kMinorTickWidth = 0.014;
 constexpr double kMajorTickWidth = 0.024;
-constexpr double kLimitWidth = 0.03;
 constexpr double kDigitHeight = 0.729;  // of the em, in the numerals' font
 constexpr double kWindowMargin = 0.035;
 
@@ -81,8 +78,8 @@ void PaintBackground(cairo_t* cr) {
 
 void PaintBands(cairo_t* cr, const DialFace& face) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_width(cr, kTickOuterRadius - kBandInnerRadius);
-  const double radius = (kTickOuterRadius + kBandInnerRadius) / 2;
+  cairo_set_line_width(cr, kBandOuterRadius - kBandInnerRadius);
+  const double radius = (kBandOuterRadius + kBandInnerRadius) / 2;
   for (const ValueBand& band : face.bands) {
     SetColour(cr, band.colour);
     cairo_new_sub_path(cr);
@@ -111,11 +108,11 @@ void PaintTicks(cairo_t* cr, const DialFace& face, const std::vector<double>& va
 void PaintLimit(cairo_t* cr, const DialFace& face) {
   double x0, y0, x1, y1;
   const double angle = DialAngle(face.scale, face.limit);
-  Polar(kLimitInnerRadius, angle, x0, y0);
+  Polar(kRadialInnerRadius, angle, x0, y0);
   Polar(kBezelInnerRadius, angle, x1, y1);
   SetColour(cr, kLimitRed);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_width(cr, kLimitWidth);
+  cairo_set_line_width(cr, kRadialWidth);
   cairo_move_to(cr, x0, y0);
   cairo_line_to(cr, x1, y1);
   cairo_stroke(cr);
@@ -188,18 +185,18 @@ void PaintReadoutWindow(cairo_t* cr, const DialFace& face) {
 
 const std::vector<DialFace>& DialFaces() {
   static const std::vector<DialFace> faces = {
-      {TextureAsset::TorqueFace, DialScale::Torque, DialRow::Torque, 120, 5, 10, 20, 1, {},
+      {TextureAsset::TorqueFace, DialScale::Torque, DialRow::Torque, DialScaleTop(DialScale::Torque), 5, 10, 20, 1, {},
        {{0, 100, kNormalGreen}, {100, 106, kCautionAmber}}, 106,
        {{"TORQUE", kMarkWhite}}, "%", TorqueAt, {0, 0.5, 1.2}},
-      {TextureAsset::PropellerFace, DialScale::Propeller, DialRow::Propeller, 120, 5, 10, 20, 1,
+      {TextureAsset::PropellerFace, DialScale::Propeller, DialRow::Propeller, DialScaleTop(DialScale::Propeller), 5, 10, 20, 1,
        {}, {{70, 100, kNormalGreen}, {100, 104, kCautionAmber}}, 104,
        {{"PROP", kMarkWhite}}, "RPM %", PropellerAt, {-0.099, 0, 0.5, 1.2}},
-      {TextureAsset::IttFace, DialScale::Itt, DialRow::Itt, 1200, 50, 100, 100, 100,
+      {TextureAsset::IttFace, DialScale::Itt, DialRow::Itt, DialScaleTop(DialScale::Itt), 50, 100, 100, 100,
        {100, 300, 400, 1100},
        {{400, 800, kNormalGreen}, {800, 950, kCautionAmber}}, 950,
        {{"ITT", kMarkWhite}}, "\xB0" "C \xD7" "100", IttReadout,
        {0, 999 / kIttShownPerReading, 1200 / kIttShownPerReading}},
-      {TextureAsset::NhNlFace, DialScale::Spool, DialRow::NhNl, 110, 5, 10, 20, 1, {},
+      {TextureAsset::NhNlFace, DialScale::Spool, DialRow::NhNl, DialScaleTop(DialScale::Spool), 5, 10, 20, 1, {},
        {{62, 100, kNormalGreen}, {100, 103, kCautionAmber}}, 103,
        {{"NH", kMarkWhite}, {" \xB7 ", kLegendGrey}, {"NL", kNlCyan}}, "%", NhAt,
        {-9.9, 0, 50, 110}},
@@ -230,15 +227,15 @@ Box ReadoutWindow(const DialFace& face) {
           box.top + kWindowMargin};
 }
 
-RgbImage DrawDialFace(const DialFace& face, const Font& bold, const Font& regular) {
+RgbImage DrawDialFace(const DialFace& face, const Font& bold, const Font& regular, FaceMarks marks) {
   Surface surface = NewSurface(kFaceSize, kFaceSize);
   Context context = NewCentredContext(surface.get(), kFaceHalfSize);
   cairo_t* cr = context.get();
   PaintBackground(cr);
-  PaintBands(cr, face);
+  if (marks == FaceMarks::Fixed) PaintBands(cr, face);
   PaintTicks(cr, face, MinorGraduations(face), kMinorTickInnerRadius, kMinorTickWidth);
   PaintTicks(cr, face, MajorGraduations(face), kMajorTickInnerRadius, kMajorTickWidth);
-  PaintLimit(cr, face);
+  if (marks == FaceMarks::Fixed) PaintLimit(cr, face);
   PaintNumerals(cr, face, bold);
   PaintLegend(cr, face, bold, regular);
   PaintReadoutWindow(cr, face);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/bmp_image.h"
+#include "render/dial_marks.h"
 #include "render/panel_math.h"
 #include "render/texture_assets.h"
 #include "tools/assets/canvas.h"
@@ -22,7 +23,7 @@ inline constexpr int kFaceSize = 512;
 // Every graduation reaches from its inner radius out to kTickOuterRadius;
 // between kMinorTickInnerRadius and kTickOuterRadius nothing else white is
 // drawn, so a graduation can be found there by its white pixels.
-inline constexpr double kTickOuterRadius = 0.875;
+inline constexpr double kTickOuterRadius = kBandOuterRadius;
 inline constexpr double kMinorTickInnerRadius = 0.80;
 inline constexpr double kMajorTickInnerRadius = 0.745;
 inline constexpr double kBezelOuterRadius = kDialRimRadius;
@@ -75,6 +76,10 @@ struct Box {
 };
 Box ReadoutWindow(const DialFace& face);
 
-RgbImage DrawDialFace(const DialFace& face, const Font& bold, const Font& regular);
+// Fixed: the face's own bands and red limit mark. Plain: neither, for dials
+// that the panel draws with an aircraft's own limits.
+enum class FaceMarks { Fixed, Plain };
+RgbImage DrawDialFace(const DialFace& face, const Font& bold, const Font& regular,
+                      FaceMarks marks = FaceMarks::Fixed);
 
 }  // namespace panel::assets

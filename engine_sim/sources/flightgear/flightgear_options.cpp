@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine_sim/common/ipv4_text.h"
+#include "lan/ipv4_text.h"
 
 namespace engine_sim {
 
@@ -17,7 +17,7 @@ std::optional<FlightGearOptions> ParseFlightGearEndpoint(const std::optional<std
   const std::size_t colon = rest.rfind(':');
   if (colon != std::string_view::npos) {
     options.address = std::string(rest.substr(0, colon));
-    if (!ParseDottedIpv4(options.address)) {
+    if (!lan::ParseDottedIpv4(options.address)) {
       error = "--source flightgear: \"" + options.address + "\" is not an IPv4 address";
       return std::nullopt;
     }

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine_sim/common/background_thread.h"
-#include "engine_sim/common/ipv4_text.h"
 #include "engine_sim/common/program_folder.h"
 #include "engine_sim/common/report_lines.h"
 #include "engine_sim/sources/flightgear/flightgear_feed.h"
-#include "engine_sim/sources/udp_socket.h"
+#include "lan/ipv4_text.h"
+#include "lan/udp_socket.h"
 
 namespace engine_sim {
 
@@ -27,10 +27,10 @@ constexpr std::size_t kLargestDatagram = 65536;
 }  // namespace
 
 struct FlightGearSource::State {
-  State(const FlightGearOptions& options, std::unique_ptr<UdpSocket> socket)
+  State(const FlightGearOptions& options, std::unique_ptr<lan::UdpSocket> socket)
       : socket(std::move(socket)), feed(options.limits) {}
 
-  std::unique_ptr<UdpSocket> socket;
+  std::unique_ptr<lan::UdpSocket> socket;
   mutable std::mutex lock;
   FlightGearFeed feed;          // under lock
   std::uint64_t datagrams = 0;  // under lock
@@ -39,7 +39,7 @@ struct FlightGearSource::State {
 
   void Receive(const std::stop_token& stop) {
     std::vector<std::byte> buffer(kLargestDatagram);
-    UdpAddress from;
+    lan::UdpAddress from;
     while (!stop.stop_requested()) {
       const std::optional<std::size_t> got = socket->Receive(buffer, from, kLongestWait);
       if (!got || *got == 0) continue;
@@ -68,13 +68,13 @@ FlightGearSource::~FlightGearSource() {
 }
 
 std::unique_ptr<FlightGearSource> FlightGearSource::Listen(const FlightGearOptions& options, std::string& error) {
-  const std::optional<std::uint32_t> ip = ParseDottedIpv4(options.address);
+  const std::optional<std::uint32_t> ip = lan::ParseDottedIpv4(options.address);
   if (!ip) {
     error = "--source flightgear: \"" + options.address + "\" is not an IPv4 address";
     return nullptr;
   }
   std::string why;
-  std::unique_ptr<UdpSocket> socket = UdpSocket::Open(*ip, options.port, why);
+  std::unique_ptr<lan::UdpSocket> socket = lan::UdpSocket::Open(*ip, options.port, why);
   if (!socket) {
     error = "cannot receive FlightGear's lines on " + options.address + " UDP port " + std::to_string(options.port) +
             ": " + why;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "data/link_block.h"
-#include "engine_sim/common/ipv4_text.h"
+#include "lan/ipv4_text.h"
 
 namespace engine_sim {
 
@@ -59,7 +59,7 @@ std::string DescribeXPlane(const XPlaneBeacon& beacon, std::uint32_t ip) {
   }
   const std::int32_t v = beacon.version;
   return "X-Plane " + std::to_string(v / 10000) + "." + std::to_string(v / 100 % 100) + "." +
-         std::to_string(v % 100) + " found at " + DottedIPv4(ip) + ":" + std::to_string(beacon.port) + " (" +
+         std::to_string(v % 100) + " found at " + lan::DottedIPv4(ip) + ":" + std::to_string(beacon.port) + " (" +
          RoleName(beacon.role) + ", name " + name + ")";
 }
 

@@ -14,7 +14,7 @@ bool IsMaster(const XPlaneBeacon& beacon) { return beacon.role == static_cast<st
 
 void XPlaneFinder::Heard(const XPlaneBeacon& beacon, std::uint32_t ip, Clock::time_point now) {
   if (beacon.hostId != kXPlaneHostId) return;
-  const UdpAddress address{ip, beacon.port};
+  const lan::UdpAddress address{ip, beacon.port};
   const auto known = std::find_if(announced_.begin(), announced_.end(),
                                   [&](const Announced& a) { return a.address == address; });
   if (known == announced_.end()) {
@@ -25,7 +25,7 @@ void XPlaneFinder::Heard(const XPlaneBeacon& beacon, std::uint32_t ip, Clock::ti
   }
 }
 
-const XPlaneFinder::Announced* XPlaneFinder::Best(Clock::time_point now, const UdpAddress* except) const {
+const XPlaneFinder::Announced* XPlaneFinder::Best(Clock::time_point now, const lan::UdpAddress* except) const {
   const Announced* best = nullptr;
   for (const Announced& a : announced_) {
     if (now - a.lastHeard >= kBeaconForgotten || (except != nullptr && a.address == *except)) continue;

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_sim/sources/udp_socket.h"
 #include "engine_sim/sources/xplane/xplane_beacon.h"
+#include "lan/udp_socket.h"
 
 namespace engine_sim {
 
@@ -28,7 +28,7 @@ class XPlaneFinder {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit XPlaneFinder(const UdpAddress& fallback) : followed_(fallback) {}
+  explicit XPlaneFinder(const lan::UdpAddress& fallback) : followed_(fallback) {}
 
   // A beacon heard from ip at now; beacons of other hosts than X-Plane
   // are ignored.
@@ -39,16 +39,16 @@ class XPlaneFinder {
   // same one. silent: the followed X-Plane has sent nothing for
   // kXPlaneGoneAfter.
   struct Change {
-    UdpAddress address;
+    lan::UdpAddress address;
     std::string description;
   };
   std::optional<Change> Next(Clock::time_point now, bool silent);
 
-  const UdpAddress& Followed() const { return followed_; }
+  const lan::UdpAddress& Followed() const { return followed_; }
 
  private:
   struct Announced {
-    UdpAddress address;
+    lan::UdpAddress address;
     XPlaneBeacon beacon;
     Clock::time_point firstHeard;
     Clock::time_point lastHeard;
@@ -56,9 +56,9 @@ class XPlaneFinder {
 
   // The one to follow among those announced at now, other than except;
   // nothing when there is none.
-  const Announced* Best(Clock::time_point now, const UdpAddress* except) const;
+  const Announced* Best(Clock::time_point now, const lan::UdpAddress* except) const;
 
-  UdpAddress followed_;
+  lan::UdpAddress followed_;
   bool followingAnnounced_ = false;
   std::optional<Clock::time_point> followedSince_;
   std::vector<Announced> announced_;

@@ -24,6 +24,32 @@ const std::array<const char*, kXPlaneDatarefCount> kXPlaneDatarefNames{
     "sim/aircraft/controls/acf_trq_max_eng",
     "sim/aircraft/controls/acf_RSC_redline_prp",
     "sim/aircraft/engine/acf_ITT_is_C",
+    "sim/aircraft/controls/acf_RSC_mingreen_prp",
+    "sim/aircraft/controls/acf_RSC_maxgreen_prp",
+    "sim/aircraft/limits/green_lo_TRQ",
+    "sim/aircraft/limits/green_hi_TRQ",
+    "sim/aircraft/limits/yellow_lo_TRQ",
+    "sim/aircraft/limits/yellow_hi_TRQ",
+    "sim/aircraft/limits/red_lo_TRQ",
+    "sim/aircraft/limits/red_hi_TRQ",
+    "sim/aircraft/limits/green_lo_ITT",
+    "sim/aircraft/limits/green_hi_ITT",
+    "sim/aircraft/limits/yellow_lo_ITT",
+    "sim/aircraft/limits/yellow_hi_ITT",
+    "sim/aircraft/limits/red_lo_ITT",
+    "sim/aircraft/limits/red_hi_ITT",
+    "sim/aircraft/limits/green_lo_N1",
+    "sim/aircraft/limits/green_hi_N1",
+    "sim/aircraft/limits/yellow_lo_N1",
+    "sim/aircraft/limits/yellow_hi_N1",
+    "sim/aircraft/limits/red_lo_N1",
+    "sim/aircraft/limits/red_hi_N1",
+    "sim/aircraft/limits/green_lo_N2",
+    "sim/aircraft/limits/green_hi_N2",
+    "sim/aircraft/limits/yellow_lo_N2",
+    "sim/aircraft/limits/yellow_hi_N2",
+    "sim/aircraft/limits/red_lo_N2",
+    "sim/aircraft/limits/red_hi_N2",
 };
 
 namespace {
@@ -38,7 +64,63 @@ double Scaled(double part, double scale) {
   return Finite(part / scale);
 }
 
+constexpr double kFootPoundsPerNewtonMetre = 0.7375621493;
+
+std::optional<panel::ValueRange> RangeOf(double lo, double hi, double scale) {
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) return std::nullopt;
+  return panel::ValueRange{lo * scale, hi * scale};
+}
+
+// One dial's green, caution and red from X-Plane's ranges of a quantity,
+// each end times scale (then plus offset).
+panel::DialLimits DialOf(const XPlaneValues& v, XPlaneLimitQuantity quantity, double scale, double offset = 0) {
+  const auto end = [&](XPlaneLimitEnd e) { return v[LimitDataref(quantity, e)] * scale + offset; };
+  // X-Plane's 0 is no limit: both ends 0 make no range.
+  const auto range = [&](XPlaneLimitEnd lo, XPlaneLimitEnd hi) -> std::optional<panel::ValueRange> {
+    if (v[LimitDataref(quantity, lo)] == 0 && v[LimitDataref(quantity, hi)] == 0) return std::nullopt;
+    return RangeOf(end(lo), end(hi), 1);
+  };
+  panel::DialLimits dial;
+  dial.green = range(kGreenLo, kGreenHi);
+  dial.caution = range(kYellowLo, kYellowHi);
+  if (const auto red = range(kRedLo, kRedHi)) {
+    const double top = std::max(dial.green ? dial.green->to : 0, dial.caution ? dial.caution->to : 0);
+    if (red->from >= top && (dial.green || dial.caution)) {
+      dial.red = red->from;
+    } else if (dial.green && red->to <= dial.green->from) {
+      dial.redLow = red->to;
+    }
+  }
+  return dial;
+}
+
 }  // namespace
+
+std::uint32_t SubscriptionRate(XPlaneDataref dataref) {
+  return dataref >= kPropMinGreen ? kXPlaneLimitRate : kXPlaneRate;
+}
+
+std::optional<panel::AircraftLimits> ConvertXPlaneLimits(const XPlaneValues& values) {
+  panel::AircraftLimits limits;
+  const double torqueMaxFtLb = values[kTorqueMax] * kFootPoundsPerNewtonMetre;
+  if (std::isfinite(torqueMaxFtLb) && torqueMaxFtLb > 0) {
+    limits.Of(panel::DialRow::Torque) = DialOf(values, kLimitTorque, 100 / torqueMaxFtLb);
+  }
+  const double redline = values[kPropRedline];
+  if (std::isfinite(redline) && redline > 0) {
+    panel::DialLimits& prop = limits.Of(panel::DialRow::Propeller);
+    if (values[kPropMinGreen] > 0) prop.green = RangeOf(values[kPropMinGreen], values[kPropMaxGreen], 100 / redline);
+    prop.red = 100;
+  }
+  const bool fahrenheit = values[kIttIsCelsius] == 0;
+  limits.Of(panel::DialRow::Itt) = fahrenheit ? DialOf(values, kLimitItt, 1 / 1.8, -32 / 1.8) : DialOf(values, kLimitItt, 1);
+  limits.Of(panel::DialRow::NhNl) = DialOf(values, kLimitN1, 1);
+  // The propeller's red radial alone is only the dial's scale, not a limit the aircraft gave.
+  const bool any = limits.Of(panel::DialRow::Torque).Known() || limits.Of(panel::DialRow::Propeller).green ||
+                   limits.Of(panel::DialRow::Itt).Known() || limits.Of(panel::DialRow::NhNl).Known();
+  if (!any) return std::nullopt;
+  return limits;
+}
 
 Subscription SubscriptionDatagram(XPlaneDataref dataref, std::uint32_t frequency) {
   Subscription datagram{};
@@ -109,6 +191,10 @@ bool XPlaneFeed::Take(std::span<const std::byte> datagram, Clock::time_point now
 
 panel::EngineReadings XPlaneFeed::Readings(Clock::time_point now) const {
   return Gone(now) ? panel::EngineReadings{} : ConvertXPlaneValues(values_);
+}
+
+std::optional<panel::AircraftLimits> XPlaneFeed::Limits(Clock::time_point now) const {
+  return Gone(now) ? std::nullopt : ConvertXPlaneLimits(values_);
 }
 
 std::vector<XPlaneDataref> XPlaneFeed::SubscriptionsDue(Clock::time_point now) {

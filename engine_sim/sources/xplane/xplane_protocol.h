@@ -19,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "render/dial_limits.h"
 #include "runtime/engine_readings.h"
 
 namespace engine_sim {
@@ -34,6 +35,9 @@ inline constexpr char kXPlaneLocalPortVariable[] = "ENGINE_SIM_XPLANE_PORT";
 // Sends per second we ask for: X-Plane sends at most once a frame, so a
 // slower X-Plane costs nothing more, and a 60 Hz panel gets a value a frame.
 inline constexpr std::uint32_t kXPlaneRate = 60;
+// The aircraft's limits change only with the aircraft: twice a second, so
+// that each is answered well within kResubscribeInterval.
+inline constexpr std::uint32_t kXPlaneLimitRate = 2;
 inline constexpr std::size_t kSubscriptionSize = 413;
 inline constexpr std::size_t kDatarefNameSize = 400;
 inline constexpr std::size_t kAnswerHeaderSize = 5;
@@ -55,8 +59,25 @@ enum XPlaneDataref : std::uint32_t {
   kTorqueMax,     // N m, the scale of torque
   kPropRedline,   // rad/s, the scale of propeller speed
   kIttIsCelsius,  // the aircraft's flag: 0 when its ITT is in degrees F
-  kXPlaneDatarefCount
+  kPropMinGreen,  // rad/s, the propeller's green range
+  kPropMaxGreen,
+  // The aircraft's limits, sim/aircraft/limits/: for TRQ (ft-lb), ITT (as
+  // kItt1), N1 and N2 (percent) in turn, each green, yellow and red range's
+  // low and high end; 0 where the aircraft gives none.
+  kLimitsFirst,
+  kXPlaneDatarefCount = kLimitsFirst + 24
 };
+
+// The quantities and ends of the limits, in their order from kLimitsFirst.
+enum XPlaneLimitQuantity : std::uint32_t { kLimitTorque, kLimitItt, kLimitN1, kLimitN2 };
+enum XPlaneLimitEnd : std::uint32_t { kGreenLo, kGreenHi, kYellowLo, kYellowHi, kRedLo, kRedHi };
+constexpr XPlaneDataref LimitDataref(XPlaneLimitQuantity quantity, XPlaneLimitEnd end) {
+  return static_cast<XPlaneDataref>(kLimitsFirst + quantity * 6 + end);
+}
+
+// kXPlaneRate for the readings and their scales, kXPlaneLimitRate for the
+// limits.
+std::uint32_t SubscriptionRate(XPlaneDataref dataref);
 
 extern const std::array<const char*, kXPlaneDatarefCount> kXPlaneDatarefNames;
 
@@ -89,6 +110,16 @@ std::optional<XPlaneAnswered> TakeAnswer(std::span<const std::byte> datagram, XP
 // finite number gives 0.
 panel::EngineReadings ConvertXPlaneValues(const XPlaneValues& values);
 
+// The aircraft's limits in what the dials show: torque in percent of
+// kTorqueMax, the propeller's green range in percent of kPropRedline with
+// its red radial at 100, ITT in degrees C (from F when kIttIsCelsius is 0,
+// as the ITT itself), NH from N1. A range is taken when its ends are finite
+// and low < high; the red range gives the red radial at its low end when it
+// lies above the green and yellow ranges, or the low red at its high end
+// when it lies below the green range. N2's limits have no dial. Nothing when
+// the aircraft gives none.
+std::optional<panel::AircraftLimits> ConvertXPlaneLimits(const XPlaneValues& values);
+
 // While no answer has come for kXPlaneGoneAfter, X-Plane counts as gone:
 // every reading is 0, and the subscriptions are sent again every
 // kResubscribeInterval (a restarted X-Plane has forgotten them). While it
@@ -113,6 +144,8 @@ class XPlaneFeed {
   // The readings at now: ConvertXPlaneValues of the latest values, or all 0
   // while X-Plane is gone (and before its first answer).
   panel::EngineReadings Readings(Clock::time_point now) const;
+  // ConvertXPlaneLimits of the latest values; nothing while X-Plane is gone.
+  std::optional<panel::AircraftLimits> Limits(Clock::time_point now) const;
   // The datarefs whose subscriptions are to be sent at now: every one at
   // the first call (and the first after StartOver), then each one once every
   // kResubscribeInterval while it has had no answer for that long (all of

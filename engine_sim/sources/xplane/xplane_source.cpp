@@ -8,13 +8,13 @@
 #include <string>
 
 #include "engine_sim/common/background_thread.h"
-#include "engine_sim/common/ipv4_text.h"
 #include "engine_sim/common/report_lines.h"
 #include "engine_sim/sources/source.h"
-#include "engine_sim/sources/udp_socket.h"
 #include "engine_sim/sources/xplane/xplane_beacon.h"
 #include "engine_sim/sources/xplane/xplane_finder.h"
 #include "engine_sim/sources/xplane/xplane_protocol.h"
+#include "lan/ipv4_text.h"
+#include "lan/udp_socket.h"
 
 namespace engine_sim {
 
@@ -32,7 +32,7 @@ class XPlaneSource : public Source {
  public:
   // Follows xplane; with beacons (a socket they come in on), the X-Plane
   // they announce, xplane until one is heard.
-  XPlaneSource(std::unique_ptr<UdpSocket> socket, const UdpAddress& xplane, std::unique_ptr<UdpSocket> beacons)
+  XPlaneSource(std::unique_ptr<lan::UdpSocket> socket, const lan::UdpAddress& xplane, std::unique_ptr<lan::UdpSocket> beacons)
       : socket_(std::move(socket)), beacons_(std::move(beacons)), xplane_(xplane), finder_(xplane) {
     thread_ = StartBackgroundThread([this](const std::stop_token& stop) { Run(stop); });
   }
@@ -40,7 +40,7 @@ class XPlaneSource : public Source {
   ~XPlaneSource() override {
     thread_.request_stop();
     thread_.join();
-    SendSubscriptions(xplane_, AllDatarefs(), 0);
+    SendSubscriptions(xplane_, AllDatarefs(), 0u);
   }
   XPlaneSource(const XPlaneSource&) = delete;
   XPlaneSource& operator=(const XPlaneSource&) = delete;
@@ -52,6 +52,10 @@ class XPlaneSource : public Source {
   std::optional<std::uint64_t> Exchanges() const override {
     const std::scoped_lock lock(mutex_);
     return feed_.Answers();
+  }
+  std::optional<panel::AircraftLimits> AircraftLimits() override {
+    const std::scoped_lock lock(mutex_);
+    return feed_.Limits(Clock::now());
   }
 
  private:
@@ -74,9 +78,9 @@ class XPlaneSource : public Source {
         due = feed_.SubscriptionsDue(now);
         hint = feed_.HintDue(now);
       }
-      SendSubscriptions(xplane_, due, kXPlaneRate);
+      SendSubscriptions(xplane_, due, std::nullopt);
       if (hint) Hint();
-      UdpAddress from;
+      lan::UdpAddress from;
       // X-Plane answers from a send port of its own, not the one it receives
       // on: only its address may move the needles.
       if (const auto length = socket_->Receive(buffer, from, kReceiveWait); length && from.ip == xplane_.ip) {
@@ -98,27 +102,31 @@ class XPlaneSource : public Source {
   // Under mutex_: leaves the X-Plane followed so far for change.
   void Follow(const std::optional<XPlaneFinder::Change>& change) {
     if (!change) return;
-    SendSubscriptions(xplane_, AllDatarefs(), 0);
+    SendSubscriptions(xplane_, AllDatarefs(), 0u);
     xplane_ = change->address;
     feed_.StartOver();
     ReportErrorText("engine-sim: " + change->description + "\n");
   }
 
   void Hint() const {
-    ReportErrorText("engine-sim: no answer from X-Plane at " + DottedIPv4(xplane_.ip) + ":" +
+    ReportErrorText("engine-sim: no answer from X-Plane at " + lan::DottedIPv4(xplane_.ip) + ":" +
                     std::to_string(xplane_.port) + " for " + std::to_string(kXPlaneHintAfter.count()) +
                     " s. Check that X-Plane runs there, that in\n"
                     "X-Plane 12 Settings, Network, \"Accept incoming connections\" is on, that the firewalls let UDP\n"
                     "through, and the address.\n");
   }
 
-  void SendSubscriptions(const UdpAddress& to, const std::vector<XPlaneDataref>& datarefs, std::uint32_t frequency) {
-    for (const XPlaneDataref dataref : datarefs) socket_->Send(to, SubscriptionDatagram(dataref, frequency));
+  // At frequency, or each at its own rate (SubscriptionRate).
+  void SendSubscriptions(const lan::UdpAddress& to, const std::vector<XPlaneDataref>& datarefs,
+                         std::optional<std::uint32_t> frequency) {
+    for (const XPlaneDataref dataref : datarefs) {
+      socket_->Send(to, SubscriptionDatagram(dataref, frequency.value_or(SubscriptionRate(dataref))));
+    }
   }
 
-  const std::unique_ptr<UdpSocket> socket_;
-  const std::unique_ptr<UdpSocket> beacons_;
-  UdpAddress xplane_;
+  const std::unique_ptr<lan::UdpSocket> socket_;
+  const std::unique_ptr<lan::UdpSocket> beacons_;
+  lan::UdpAddress xplane_;
   XPlaneFinder finder_;
   mutable std::mutex mutex_;
   XPlaneFeed feed_;
@@ -139,11 +147,11 @@ std::optional<std::uint16_t> PortFromEnvironment(const char* name) {
 
 // The socket subscriptions go out from: the fixed local port, or one the
 // system picks when that is taken (said on standard error).
-std::unique_ptr<UdpSocket> OpenSubscriptionSocket(std::uint32_t ip, std::string& failure) {
+std::unique_ptr<lan::UdpSocket> OpenSubscriptionSocket(std::uint32_t ip, std::string& failure) {
   const std::uint16_t port = PortFromEnvironment(kXPlaneLocalPortVariable).value_or(kXPlaneLocalPort);
   std::string why;
-  if (auto socket = UdpSocket::Open(ip, port, why)) return socket;
-  std::unique_ptr<UdpSocket> socket = UdpSocket::Open(ip, 0, failure);
+  if (auto socket = lan::UdpSocket::Open(ip, port, why)) return socket;
+  std::unique_ptr<lan::UdpSocket> socket = lan::UdpSocket::Open(ip, 0, failure);
   if (!socket) return nullptr;
   ReportErrorText("engine-sim: UDP port " + std::to_string(port) + " is taken (" + why +
                   "); X-Plane is asked from port " + std::to_string(socket->Port()) +
@@ -153,11 +161,11 @@ std::unique_ptr<UdpSocket> OpenSubscriptionSocket(std::uint32_t ip, std::string&
 
 // The socket X-Plane's beacons come in on, or nothing (said on standard
 // error) when there is none: engine-sim then asks X-Plane on this PC only.
-std::unique_ptr<UdpSocket> OpenBeaconSocket() {
+std::unique_ptr<lan::UdpSocket> OpenBeaconSocket() {
   const std::optional<std::uint16_t> testPort = PortFromEnvironment(kBeaconPortVariable);
   std::string error;
-  std::unique_ptr<UdpSocket> socket =
-      UdpSocket::OpenShared(testPort ? kLoopbackIp : kAnyIp, testPort.value_or(kBeaconPort), error);
+  std::unique_ptr<lan::UdpSocket> socket =
+      lan::UdpSocket::OpenShared(testPort ? lan::kLoopbackIp : lan::kAnyIp, testPort.value_or(kBeaconPort), error);
   if (socket && !testPort && socket->JoinGroup(kBeaconGroup, error) == 0) socket.reset();
   if (!socket) {
     ReportErrorText("engine-sim: cannot listen for X-Plane's beacon (" + error + "); asking X-Plane on this PC only\n");
@@ -168,7 +176,7 @@ std::unique_ptr<UdpSocket> OpenBeaconSocket() {
 // host is looked up by name unless dotted already holds its address.
 std::unique_ptr<Source> OpenXPlaneSource(const std::string& host, std::optional<std::uint32_t> dotted,
                                          std::uint16_t port, bool discover, std::string& failure) {
-  const std::optional<std::uint32_t> ip = dotted ? dotted : ResolveIPv4(host);
+  const std::optional<std::uint32_t> ip = dotted ? dotted : lan::ResolveIPv4(host);
   if (!ip) {
     failure = "--source xplane: cannot find the address of \"" + host + "\"";
     return nullptr;
@@ -176,9 +184,9 @@ std::unique_ptr<Source> OpenXPlaneSource(const std::string& host, std::optional<
   // X-Plane named on this PC answers on the loopback: then nothing else can
   // reach the port. One found by its beacon may be anywhere.
   const bool local = !discover && (*ip >> 24) == 127;
-  std::unique_ptr<UdpSocket> socket = OpenSubscriptionSocket(local ? kLoopbackIp : kAnyIp, failure);
+  std::unique_ptr<lan::UdpSocket> socket = OpenSubscriptionSocket(local ? lan::kLoopbackIp : lan::kAnyIp, failure);
   if (!socket) return nullptr;
-  return std::make_unique<XPlaneSource>(std::move(socket), UdpAddress{*ip, port},
+  return std::make_unique<XPlaneSource>(std::move(socket), lan::UdpAddress{*ip, port},
                                         discover ? OpenBeaconSocket() : nullptr);
 }
 
@@ -207,8 +215,8 @@ std::optional<SourceChoice> ParseXPlaneSource(const std::optional<std::string>& 
     }
   }
   // An address is read here, in decimal: the resolver would take leading zeros as octal.
-  const std::optional<std::uint32_t> dotted = ParseDottedIpv4(host);
-  if (!dotted && LooksLikeIpv4(host)) {
+  const std::optional<std::uint32_t> dotted = lan::ParseDottedIpv4(host);
+  if (!dotted && lan::LooksLikeIpv4(host)) {
     error = "--source xplane: \"" + host + "\" is not an IPv4 address";
     return std::nullopt;
   }

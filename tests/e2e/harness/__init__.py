@@ -31,4 +31,5 @@ from .processes import drained, full_pipe
 from .settings_files import (geometry_of, network_settings, prepare, prepare_with_pictures, read, read_only,
                              settings_path_as_program_sees_it, settings_text, small_icon, write)
 from .x_display import (OVERLAY_SHOWN, client_pixels, difference, focused_window, green_in_middle, private_display,
-                        shown_window, steady_pixels, top_windows, viewable, wait_until_gone, window_named, xdotool)
+                        readout_colours, shown_window, steady_pixels, top_windows, viewable, wait_until_gone,
+                        window_named, xdotool)

@@ -3,6 +3,7 @@ name, the keyboard focus, xdotool, and the pixels on the screen.
 """
 
 import contextlib
+import math
 import os
 import re
 import subprocess
@@ -82,6 +83,29 @@ def client_pixels(window):
                           timeout=30).stdout
     expect(len(shot) > 0, "a screenshot of the window")
     return shot
+
+
+def readout_colours(window, pixels, x, y, chars):
+    """Red, amber and white pixels of the readout printed at (x, y) of the
+    text plane, chars wide, in the window's pixels."""
+    width, height = window[4], window[5]
+    f = 1 / math.tan(math.radians(22.5))
+    aspect = width / height
+
+    def column(u):
+        return int((u * f / 22 / aspect + 1) * width / 2)
+
+    def row(v):
+        return int((1 - v * f / 22) * height / 2)
+
+    red = amber = white = 0
+    for py in range(row(y + 0.52), row(y)):
+        for px in range(column(x), column(x + 0.32 * chars)):
+            r, g, b = pixels[3 * (py * width + px):3 * (py * width + px) + 3]
+            red += r > 150 and g < 90 and b < 90
+            amber += r > 150 and 90 <= g < 220 and b < 60
+            white += r > 150 and g > 150 and b > 150
+    return red, amber, white
 
 
 def steady_pixels(window, unwanted):

@@ -4,7 +4,7 @@
 // The structures (sockaddr_in, in_addr, hostent, servent, timeval, fd_set)
 // and the calls whose Win32 form matches the system's (socket, connect, bind,
 // listen, send, sendto, recv, select, shutdown, setsockopt, getservbyname, inet_addr,
-// inet_ntoa, htons, ntohs) are the system's own. A SOCKET is pointer-sized and
+// inet_ntoa, htons, ntohs, gethostname) are the system's own. A SOCKET is pointer-sized and
 // unsigned as on 64-bit Windows; INVALID_SOCKET has all bits set (the system's
 // -1 converts to it).
 //
@@ -23,6 +23,7 @@
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "base_types.h"
 

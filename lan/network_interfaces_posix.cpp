@@ -1,19 +1,22 @@
-// The interfaces from getifaddrs, the name from gethostname.
+// The interfaces from getifaddrs.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <unistd.h>
 
 #include <memory>
 
-#include "engine_sim/common/network_interfaces.h"
+#include "lan/network_interfaces.h"
+#include "lan/socket_error_text.h"
 
-namespace engine_sim {
+namespace lan {
 
-std::vector<NetworkInterface> UpInterfaces() {
+std::vector<NetworkInterface> UpInterfaces(std::string* error) {
   ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return {};
+  if (getifaddrs(&list) != 0) {
+    if (error != nullptr) *error = SocketFailure("cannot list the network interfaces");
+    return {};
+  }
   const std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> owned(list, freeifaddrs);
   std::vector<NetworkInterface> up;
   for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
@@ -26,10 +29,4 @@ std::vector<NetworkInterface> UpInterfaces() {
   return up;
 }
 
-std::string ComputerName() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return "";
-  return name;
-}
-
-}  // namespace engine_sim
+}  // namespace lan

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace panel {
+namespace lan {
 
 // "what: TEXT (socket error N)": TEXT the system's text for the error
 // (strerror here, FormatMessage on Windows), N its WinSock code. Call it
@@ -12,4 +12,4 @@ namespace panel {
 // thread's error.
 std::string SocketFailure(const std::string& what);
 
-}  // namespace panel
+}  // namespace lan

@@ -2,10 +2,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "data/socket_error_text.h"
+#include "lan/socket_error_text.h"
 #include "win32_api.h"
 
-namespace panel {
+namespace lan {
 
 std::string SocketFailure(const std::string& what) {
   const int error = errno;
@@ -13,4 +13,4 @@ std::string SocketFailure(const std::string& what) {
   return what + ": " + std::strerror(error) + " (socket error " + std::to_string(code) + ")";
 }
 
-}  // namespace panel
+}  // namespace lan

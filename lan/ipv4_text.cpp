@@ -1,9 +1,9 @@
-#include "engine_sim/common/ipv4_text.h"
+#include "lan/ipv4_text.h"
 
 #include <algorithm>
 #include <charconv>
 
-namespace engine_sim {
+namespace lan {
 
 std::optional<std::uint32_t> ParseDottedIpv4(std::string_view text) {
   std::uint32_t address = 0;
@@ -32,4 +32,4 @@ std::string DottedIPv4(std::uint32_t ip) {
          "." + std::to_string(ip & 0xFF);
 }
 
-}  // namespace engine_sim
+}  // namespace lan

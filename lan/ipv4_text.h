@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine_sim {
+namespace lan {
 
 // Four dot-separated decimal parts of one to three digits, each 0 to 255, as
 // a number in host byte order ("192.168.1.10" is 0xC0A8010A). Leading zeros
@@ -21,4 +21,4 @@ bool LooksLikeIpv4(std::string_view text);
 // ip (host byte order) as dotted text: 0xC0A8010A is "192.168.1.10".
 std::string DottedIPv4(std::uint32_t ip);
 
-}  // namespace engine_sim
+}  // namespace lan

@@ -1,10 +1,10 @@
 // The text from FormatMessage, without the line end it comes with.
 #include <string>
 
-#include "data/socket_error_text.h"
+#include "lan/socket_error_text.h"
 #include "win32_api.h"
 
-namespace panel {
+namespace lan {
 
 std::string SocketFailure(const std::string& what) {
   const int code = WSAGetLastError();
@@ -19,4 +19,4 @@ std::string SocketFailure(const std::string& what) {
   return what + ": " + said + " (socket error " + std::to_string(code) + ")";
 }
 
-}  // namespace panel
+}  // namespace lan
