@@ -11,14 +11,15 @@ as_root() {
 # iproute2 and procps for the tests: the network-namespace cases' ip and tc,
 # and the ps that reports what a program that hangs waits in; nftables for
 # the announcements they drop at random (a kernel without netem does too). engine-sim's QR
-# codes: libqrcodegencpp-dev, and zbar-tools to read them back in the tests.
+# codes: libqrcodegencpp-dev, and zbar-tools to read them back in the tests;
+# tmux for the terminal of 30 rows the code must stay whole in.
 # The card image's settings tests: wpasupplicant's wpa_passphrase and
 # openssh-client's ssh-keygen, as the image runs them.
 native_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-image-dev libgl1-mesa-dev
   libgl1-mesa-dri libglu1-mesa-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libcairo2-dev
   libfreetype-dev fonts-dejavu-core xvfb xauth xdotool x11-utils xfonts-base imagemagick python3
   locales libx11-6 libxtst6 libx11-dev libxtst-dev openbox lintian emscripten libboost-dev
-  iproute2 procps nftables libqrcodegencpp-dev zbar-tools wpasupplicant openssh-client)
+  iproute2 procps nftables libqrcodegencpp-dev zbar-tools tmux wpasupplicant openssh-client)
 # The web page's tests and the demo's screenshot of it: headless Chromium;
 # the page's tests also in Firefox and WebKitGTK's MiniBrowser, each through
 # its own automation (MiniBrowser through WebKitWebDriver).
