@@ -181,8 +181,8 @@ def case_recreation_not_connected(panel_program, sim_program, folder, wine, asse
     try:
         wait_for("requests from the first window", lambda: server.requests >= 10, 10)
         expect(not server.listening, "the server listens no more after the first connection")
-        e2e.xdotool("key", "F12")
-        e2e.close_box(panel, "Error")
+        with e2e.key_given(window[0], "F12"):
+            e2e.close_box(panel, "Error")
         code = e2e.exit_code_after_last_box(panel, 15)
         expect(code == 0, "exit code after the failed re-creation", 0, code)
         texts = panel.box_texts()

@@ -14,7 +14,6 @@ keyboard does, and need the generated pictures (--assets) for real frames.
 """
 
 import argparse
-import contextlib
 import os
 import shutil
 import sys
@@ -23,13 +22,13 @@ import time
 
 from harness import (ERROR_CAPTION, OVERLAY_SHOWN, TITLE, CannotRun, Failure, FramePlacement, Panel, Table, close_box,
                      end_with_escape, exit_code_after_last_box, expect, expect_error_report, focused_panel,
-                     focused_window, geometry_of, green_in_middle, hold, listed, managed_panel, managed_run, only_on,
-                     panel_windows_seen, prepare, read, read_only, runs_on, settings_path_as_program_sees_it,
-                     settings_text, settled_settings, shown_window, start_for_keys, steps_taken, viewable, wait_for,
-                     wait_for_settings, wait_for_wineserver, wait_until_gone, window_named, xdotool)
+                     focused_window, geometry_of, green_in_middle, hold, key_given, listed, managed_panel,
+                     managed_run, only_on, panel_windows_seen, prepare, read, read_only, runs_on,
+                     settings_path_as_program_sees_it, settings_text, settled_settings, shown_window, start_for_keys,
+                     steps_taken, viewable, wait_for, wait_for_settings, wait_for_wineserver, wait_until_gone,
+                     window_named, xdotool)
 from harness.panel import process_states
 from harness.window_manager import StaleManagerCheck, WindowManager, client_rect, frame_extents, outer_rect
-from harness.x_keys import KeyPressCounter, KeysAtWindow, keyboard_grab_held
 
 
 def decorations(outer, window):
@@ -342,31 +341,6 @@ def case_managed_move_resize(program, folder, wine, assets, placement):
         end_unchanged(panel, window, folder, content, "settings at the next start")
 
 
-@contextlib.contextmanager
-def f12_given(window_id):
-    """Presses F12 and waits until the X server gave the window the press.
-    One it gave no window of ours (seen once in a full run: the server gave
-    the focused panel no press at all) is no key the program could act on:
-    it is sent again, at most twice, and what the server did with it is
-    printed. A press the window was given and the program did not act on
-    still fails the case. Yields the presses the window was given (their
-    modifier states), for the case's own report."""
-    with KeysAtWindow(window_id, "F12") as keys, KeyPressCounter() as processed:
-        xdotool("key", "F12")
-        for attempt in range(3):
-            try:
-                wait_for("the press given to the window", lambda: keys.presses or None, 3)
-                break
-            except Failure:
-                if attempt == 2:
-                    break
-                print(f"F12 given to no window of the panel's {window_id} within 3 s (presses the server "
-                      f"processed: {processed.presses}; the keyboard held by another client: "
-                      f"{keyboard_grab_held()}; focus: {focused_window()}): sent again")
-                xdotool("key", "F12")
-        yield keys.presses
-
-
 def case_managed_border_toggle(program, folder, wine, assets, placement):
     """F12 twice: borderless at the frame's place and size, then framed there
     again; nothing stored."""
@@ -374,7 +348,7 @@ def case_managed_border_toggle(program, folder, wine, assets, placement):
     content = settings_text(*outer).encode()
     with managed_run(placement, program, folder, wine, content, assets, outer) as (panel, window):
         pressed = time.monotonic()
-        with f12_given(window[0]) as presses:
+        with key_given(window[0], "F12") as presses:
             try:
                 window = wait_for("the borderless window with the focus", lambda: (lambda w: w if w and frame_extents(
                     w[0]) in (None, (0, 0, 0, 0)) and client_rect(w[0]) == outer else None)(focused_panel()), 10)
@@ -384,7 +358,7 @@ def case_managed_border_toggle(program, folder, wine, assets, placement):
                        f"modifier states): {presses}; the program's processes:\n"
                        f"{process_states(panel.process.pid)}")
         print(f"borderless with the focus {time.monotonic() - pressed:.2f} s after F12")
-        with f12_given(window[0]):
+        with key_given(window[0], "F12"):
             window = wait_for("the framed window back in its place", lambda: managed_panel(placement, outer), 10)
         end_unchanged(panel, window, folder, content, "settings after F12 twice")
 

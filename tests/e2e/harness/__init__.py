@@ -19,7 +19,7 @@ from .checks import CannotRun, Failure, expect, wait_for
 from .driver import (NATIVE_AND_WINE, PANEL_WITH_ENGINE_SIM, Table, listed, only_on, print_logs, reported, run_cases,
                      runs_on)
 from .engine_sim import FIXED, EngineSim, run_options, start_engine_sim, start_serving, stop_all
-from .keys import hold, steps_taken
+from .keys import hold, key_given, steps_taken
 from .multicast import (Announcer, announcement, enter_namespace, inside_namespace, multicast_missing,
                         rerun_in_namespace)
 from .panel import (ERROR_CAPTION, LAN_TITLE, TITLE, Panel, close_box, end_with_escape, end_without_box,

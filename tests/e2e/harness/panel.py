@@ -165,9 +165,6 @@ def end_with_escape(panel, window):
             break
         except Failure:
             continue
-    # xdotool gives up before the release when the window went at the press:
-    # the server would keep Escape down for the next case.
-    xdotool("keyup", "Escape")
     expect(code == 0, "exit code after Escape", 0, code)
 
 

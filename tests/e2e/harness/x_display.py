@@ -39,9 +39,31 @@ def shown_window(name):
     return window if window and viewable(window[0]) else None
 
 
+# xdotool's key options that take a value, so that what follows them is no key.
+_KEY_OPTIONS_WITH_VALUE = {"--window", "--delay", "--repeat", "--repeat-delay"}
+
+
 def xdotool(*args):
     # xdotool reports an X error when a key's window is gone once it was handled.
     subprocess.run(["xdotool", *args], capture_output=True, timeout=10)
+    if args and args[0] == "key":
+        # When the window went at the press (F12's re-creation, Escape's end),
+        # xdotool gives up before the release and the server keeps the key
+        # down: its auto-repeat then presses it into every later window. A
+        # release of a key that is up is dropped by the server.
+        subprocess.run(["xdotool", "keyup", *_keys_named(args[1:])], capture_output=True, timeout=10)
+
+
+def _keys_named(key_args):
+    keys, skip = [], False
+    for word in key_args:
+        if skip:
+            skip = False
+        elif word in _KEY_OPTIONS_WITH_VALUE:
+            skip = True
+        elif not word.startswith("--"):
+            keys.append(word)
+    return keys
 
 
 def focused_window():
