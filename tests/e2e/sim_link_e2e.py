@@ -13,8 +13,8 @@ import sys
 import time
 
 import harness as e2e
-from harness import (FIXED, PANEL_WITH_ENGINE_SIM, EngineSim, Table, client_pixels, expect, readout_colours, run_cases,
-                     run_options, start_serving, stop_all, wait_for)
+from harness import (FIXED, PANEL_WITH_ENGINE_SIM, EngineSim, Failure, Table, client_pixels, expect, readout_colours,
+                     run_cases, run_options, start_serving, steady_pixels, stop_all, wait_for)
 
 
 def case_follows_engine_sim(panel_program, sim_program, folder, wine, assets, shots):
@@ -91,17 +91,33 @@ def case_output_full_at_start(panel_program, sim_program, folder, wine, assets, 
     env = dict(os.environ, WINEDEBUG="-all")
     if wine:
         env.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
-    with open(os.path.join(folder, "blocked-engine-sim.log"), "wb") as errors:
-        blocked = subprocess.Popen((["wine", sim_program] if wine else [sim_program]) + ["--fixed", FIXED, "--tcp", "0"],
-                                   env=env,
-                                   stdin=subprocess.DEVNULL, stdout=write_end, stderr=errors, start_new_session=True)
-    os.close(write_end)
     sims = []
-    panel = None
+    panel = blocked = None
     try:
+        # The panel first, for the picture of no link: how long engine-sim
+        # takes to open its link (seconds under Wine on a loaded machine) is
+        # then no question, since F12 opens the link again.
         panel, window = e2e.start_for_keys(panel_program, folder, wine, settings, assets)
-        time.sleep(1.0)
-        served = client_pixels(window)
+        zeros = wait_for("the picture without a link", lambda: steady_pixels(window, None), 10)
+        with open(os.path.join(folder, "blocked-engine-sim.log"), "wb") as errors:
+            blocked = subprocess.Popen((["wine", sim_program] if wine else [sim_program]) +
+                                       ["--fixed", FIXED, "--tcp", "0"], env=env, stdin=subprocess.DEVNULL,
+                                       stdout=write_end, stderr=errors, start_new_session=True)
+        os.close(write_end)
+        write_end = None
+        served = None
+        for _ in range(5):
+            for _ in range(2):  # F12 toggles the frame: twice gives the window back as it was
+                e2e.xdotool("key", "F12")
+                time.sleep(0.3)
+                window = wait_for("the panel window with the focus", e2e.focused_panel, 30)
+            try:
+                served = wait_for("engine-sim's values", lambda: steady_pixels(window, zeros), 3)
+                break
+            except Failure:
+                continue
+        expect(served is not None, "engine-sim's values on the panel, its output full", "a picture of values",
+               "the picture without a link after 10 re-creations")
         expect(blocked.poll() is None, "engine-sim with its output full", "running", blocked.returncode)
         lines = e2e.drained(read_end, lambda got: b"exchanges: " in got, 60 if wine else 10)
         expect(b"exchanges: " in lines, "its count once the pipe is read", "exchanges: N", lines[-200:])
@@ -111,14 +127,16 @@ def case_output_full_at_start(panel_program, sim_program, folder, wine, assets, 
         else:
             blocked.terminate()
         expect(blocked.wait(30) == 0, "its exit code once its output is read", 0, blocked.returncode)
-        wait_for("the picture changing once it has stopped", lambda: client_pixels(window) != served, 3)
+        wait_for("the picture changing once it has stopped", lambda: client_pixels(window) != served, 10)
         start_serving(sims, sim_program, folder, wine, link, ["--fixed", FIXED])
         wait_for("the same picture from engine-sim with its output read", lambda: client_pixels(window) == served, 3)
         e2e.end_without_box(panel, window)
     finally:
-        if blocked.poll() is None:
+        if blocked is not None and blocked.poll() is None:
             os.killpg(blocked.pid, signal.SIGKILL)
             blocked.wait()
+        if write_end is not None:
+            os.close(write_end)
         os.close(read_end)
         stop_all(panel, sims)
 
