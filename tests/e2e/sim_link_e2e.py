@@ -109,8 +109,9 @@ def case_output_full_at_start(panel_program, sim_program, folder, wine, assets, 
         for _ in range(5):
             for _ in range(2):  # F12 toggles the frame: twice gives the window back as it was
                 e2e.xdotool("key", "F12")
-                time.sleep(0.3)
-                window = wait_for("the panel window with the focus", e2e.focused_panel, 30)
+                # Not the window the re-creation is destroying, which keeps its last picture.
+                window = wait_for("the re-created panel window with the focus", lambda old=window[0]: (
+                    lambda w: w if w and w[0] != old else None)(e2e.focused_panel()), 30)
             try:
                 served = wait_for("engine-sim's values", lambda: steady_pixels(window, zeros), 3)
                 break
