@@ -213,7 +213,8 @@ THE SETTINGS FILE, ZANTO.INI
     # (what is planted, the text with it, the fault it must give)
     cases = [
         ("nothing", good, []),
-        ("another version", good.replace("1.0.0", "1.0.1"), ["README.txt:1: version 1.0.1, expected the project's 1.0.0"]),
+        ("another version", good.replace("1.0.0", "1.0.1"),
+         ["README.txt:1: version 1.0.1, expected the project's 1.0.0"]),
         ("an option engine-sim lacks", good.replace("--tcp 8000\n", "--tcp 8000 --quiet\n"),
          ["README.txt:16: --quiet: no option of engine-sim --help",
           "README.txt:16: command engine-sim --source link --tcp 8000 --quiet: the docs show no such command"]),
