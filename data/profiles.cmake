@@ -4,5 +4,5 @@
 # (which includes this file alone of data/) all use it.
 add_library(panel_profiles STATIC ${CMAKE_CURRENT_LIST_DIR}/aircraft_profile.cpp
                                   ${CMAKE_CURRENT_LIST_DIR}/aircraft_profiles.cpp)
-target_include_directories(panel_profiles PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(panel_profiles PUBLIC panel_dial_math panel_runtime)
+panel_headers(panel_profiles data)
+target_link_libraries(panel_profiles PUBLIC panel_render_pure panel_runtime)

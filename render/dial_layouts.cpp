@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "render/viewport.h"
+#include "render/perspective.h"
 
 namespace panel {
 

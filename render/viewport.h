@@ -3,13 +3,9 @@
 
 #include <cstdint>
 
-namespace panel {
+#include "render/perspective.h"
 
-// The panel's perspective: vertical field of view (degrees), near and far
-// planes (eye-space units).
-inline constexpr double kFieldOfViewY = 45.0;
-inline constexpr double kNearPlane = 0.1;
-inline constexpr double kFarPlane = 100.0;
+namespace panel {
 
 // Sets the viewport to the client size (pixels) and a perspective projection:
 // 45 degrees vertical field of view, aspect width / height, near 0.1, far

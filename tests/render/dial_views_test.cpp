@@ -7,7 +7,7 @@
 
 #include "render/dial_layouts.h"
 #include "render/dial_views.h"
-#include "render/viewport.h"
+#include "render/perspective.h"
 
 namespace panel::test {
 namespace {

@@ -1,8 +1,8 @@
-# cmake -DREPORT=FILE -P check_program_links.cmake
+# cmake -DREPORT=FILE -DPROGRAMS=LIST -P check_program_links.cmake
 # Reads the link report the configuration wrote (one line a program:
-# "NAME: window layer LIBRARIES or none | links ...") and fails unless engine-sim
-# and engine_sim_core reach none of the window layer while the panel, the
-# check's control, reaches the window library.
+# "NAME: window layer LIBRARIES or none | links ...") and fails unless every
+# program of PROGRAMS has its line, each reaches none of the window layer,
+# and the panel, the check's control, reaches the window library.
 file(STRINGS ${REPORT} lines)
 set(failures "")
 foreach(line IN LISTS lines)
@@ -21,7 +21,7 @@ foreach(line IN LISTS lines)
     list(APPEND failures "${program}: expected no window-layer library, actual: ${window}")
   endif()
 endforeach()
-foreach(program engine-sim engine_sim_core engine-panel)
+foreach(program IN LISTS PROGRAMS)
   if(NOT lines MATCHES "(^|;)${program}:")
     list(APPEND failures "${program}: missing from the report")
   endif()
