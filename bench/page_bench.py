@@ -196,12 +196,12 @@ def page_socket(port, index=0):
     return client
 
 
-def measure(build, samples, label, delay=0.0, page=None):
+def measure(programs, samples, label, delay=0.0, page=None):
     """The latencies and frame rates; page: another web folder for engine-sim
     to serve than the build's."""
     folder = tempfile.mkdtemp(prefix="page-bench-")
-    program = page_beside(build, page, os.path.join(folder, "page")) if page else \
-        os.path.join(build, "tools", "engine-sim")
+    program = page_beside(programs, page, os.path.join(folder, "page")) if page else \
+        os.path.join(programs, "engine-sim")
     xplane = XPlane()
     sim = EngineSim(program, folder, False, f"page-bench-{os.getpid()}",
                     ["--source", f"xplane=127.0.0.1:{xplane.port}", "--web", "0", "--tcp", "0",
@@ -214,8 +214,8 @@ def measure(build, samples, label, delay=0.0, page=None):
         relay = Relay(tcp_port)
         settings = f"[LAN]\r\nUSELAN=Y\r\nZANTOSERVER=127.0.0.1\r\nZANTOPORT={relay.port}\r\n".encode() + \
             e2e.settings_text(60, 60, 400, 800, "N").encode()
-        e2e.prepare_with_pictures(folder, settings, os.path.join(build, "assets"))
-        panel = e2e.Panel(os.path.join(build, "app", "engine-panel"), folder, False)
+        e2e.prepare_with_pictures(folder, settings, programs)
+        panel = e2e.Panel(os.path.join(programs, "engine-panel"), folder, False)
         client = page_socket(web_port)
         client.receive()
         with Chromium(400, 800) as browser:
@@ -313,21 +313,21 @@ LOAD_SECONDS = 10
 THROTTLING = 4
 
 
-def page_beside(build, page, folder):
-    """engine-sim of build copied into folder with page (a web folder) beside
+def page_beside(programs, page, folder):
+    """engine-sim of the programs' folder copied into folder with page (a web folder) beside
     it, where it serves the page from; its path."""
     os.makedirs(folder, exist_ok=True)
     program = os.path.join(folder, "engine-sim")
-    shutil.copy2(os.path.join(build, "tools", "engine-sim"), program)
+    shutil.copy2(os.path.join(programs, "engine-sim"), program)
     shutil.copytree(page, os.path.join(folder, "web"))
     return program
 
 
-def main_thread_load(build, page, label):
+def main_thread_load(programs, page, label):
     """The page's main-thread time (ms per second) over LOAD_SECONDS with the
     CPU slowed THROTTLING times: steady values, then the scenario's."""
     folder = tempfile.mkdtemp(prefix="page-bench-load-")
-    program = page_beside(build, page, folder)
+    program = page_beside(programs, page, folder)
     results = []
     for values, args in (("steady values", ["--fixed", FIXED]), ("the scenario", [])):
         sim = EngineSim(program, folder, False, f"page-bench-load-{os.getpid()}", [*args, "--web", "0"])
@@ -382,19 +382,20 @@ def main():
     parser.add_argument("--inside-delay", type=int, help=argparse.SUPPRESS)
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)  # the panel runs in a folder of its own
+    programs = e2e.bin_folder(args.build)
     if args.inside_delay:
-        measure(args.build, args.samples, f"{args.inside_delay} ms each way on the loopback")
+        measure(programs, args.samples, f"{args.inside_delay} ms each way on the loopback")
         return 0
     if args.before_page:
-        main_thread_load(args.build, args.before_page, f"the page of {args.before_page}")
-    main_thread_load(args.build, os.path.join(args.build, "tools", "web"), "this build's page")
+        main_thread_load(programs, args.before_page, f"the page of {args.before_page}")
+    main_thread_load(programs, os.path.join(programs, "web"), "this build's page")
     if args.load_only:
         return 0
     if args.before_page:
-        measure(args.build, args.samples, f"loopback, the page of {args.before_page}", page=args.before_page)
-    measure(args.build, args.samples, "loopback")
+        measure(programs, args.samples, f"loopback, the page of {args.before_page}", page=args.before_page)
+    measure(programs, args.samples, "loopback")
     if args.delay_ms and not in_delayed_namespace(args):
-        measure(args.build, args.samples, f"{args.delay_ms} ms each way through the relay", args.delay_ms / 1000)
+        measure(programs, args.samples, f"{args.delay_ms} ms each way through the relay", args.delay_ms / 1000)
     return 0
 
 

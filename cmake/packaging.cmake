@@ -5,9 +5,9 @@
 # under lib/engine-panel, the engine-panel launcher, engine-sim and
 # engine-panel-find in bin, a desktop entry and the icon, the web page in
 # share/engine-panel/web, as a .deb and a tar.gz.
-set(packaging ${PROJECT_SOURCE_DIR}/packaging)
-# FlightGear's protocol file for engine-sim --source flightgear, beside the programs.
-set(flightgear_protocol ${PROJECT_SOURCE_DIR}/engine_sim/sources/flightgear/Protocol/engine-panel.xml)
+# What lies beside the programs is listed once, for their build folder too
+# (cmake/bin_folder.cmake).
+set(packaging ${PANEL_PACKAGING_DIR})
 set(CPACK_PACKAGE_NAME engine-panel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "engine-panel")
@@ -21,10 +21,7 @@ if(WIN32)
   install(DIRECTORY ${PANEL_ASSET_DIR}/ DESTINATION .)
   install(FILES ${packaging}/ZANTO.INI ${packaging}/README.txt DESTINATION .)
   install(DIRECTORY ${packaging}/aircraft DESTINATION .)
-  install(FILES "${packaging}/commands/Serve panels and tablets.cmd"
-                "${packaging}/commands/Serve X-Plane to panels and tablets.cmd"
-                "${packaging}/commands/Serve FlightGear to panels and tablets.cmd" DESTINATION .)
-  install(FILES ${flightgear_protocol} DESTINATION .)
+  install(FILES ${PANEL_COMMAND_FILES} ${PANEL_FLIGHTGEAR_PROTOCOL} DESTINATION .)
   if(PANEL_WEB_PAGE)
     install(DIRECTORY ${PANEL_WEB_DIR}/ DESTINATION web)
   endif()
@@ -35,7 +32,7 @@ else()
   install(DIRECTORY ${PANEL_ASSET_DIR}/ DESTINATION lib/engine-panel)
   install(FILES ${packaging}/ZANTO.INI DESTINATION lib/engine-panel)
   install(DIRECTORY ${packaging}/aircraft DESTINATION lib/engine-panel)
-  install(FILES ${flightgear_protocol} DESTINATION lib/engine-panel)
+  install(FILES ${PANEL_FLIGHTGEAR_PROTOCOL} DESTINATION lib/engine-panel)
   install(PROGRAMS ${packaging}/engine-panel.sh DESTINATION bin RENAME engine-panel)
   install(PROGRAMS ${packaging}/engine-sim.sh DESTINATION bin RENAME engine-sim)
   # The card image's kiosk runs it from the path; it needs no file beside it.

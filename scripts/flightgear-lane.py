@@ -261,7 +261,7 @@ def screenshot(display, path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", required=True, help="the native build folder")
+    parser.add_argument("--bin", required=True, help="the native build's programs' folder")
     parser.add_argument("--aircraft-dir", required=True, help="the folder that holds ep-twin/")
     parser.add_argument("--data-dir", required=True, help="a folder with Protocol/engine-panel.xml")
     parser.add_argument("--out", required=True, help="folder for logs, screenshots and the recording")
@@ -271,7 +271,7 @@ def main():
                         help="seconds FlightGear may take to get ready (the first run builds its navigation cache)")
     args = parser.parse_args()
 
-    args.build = os.path.abspath(args.build)
+    args.bin = os.path.abspath(args.bin)
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
     fg_home = os.path.join(out, "fg-home")  # private, kept: the cache makes later starts fast
@@ -280,8 +280,9 @@ def main():
     shutil.rmtree(frames, ignore_errors=True)
     os.makedirs(frames)
     panel_dir = tempfile.mkdtemp(prefix="fg-lane-panel-")
-    for name in os.listdir(os.path.join(args.build, "assets")):
-        shutil.copy(os.path.join(args.build, "assets", name), panel_dir)
+    for name in os.listdir(args.bin):
+        if name.endswith((".txr", ".bmp", ".ico")):
+            shutil.copy(os.path.join(args.bin, name), panel_dir)
     with open(os.path.join(panel_dir, "ZANTO.INI"), "w", newline="\r\n") as ini:
         ini.write("[WINDOW]\nX=0\nY=0\n[WINSIZE]\nWIDTH=400\nHEIGHT=400\n[WINBORDER]\nACTIVE=N\n")
 
@@ -301,7 +302,7 @@ def main():
         env = dict(os.environ, ENGINE_PANEL_LINK=f"engine-panel-fg-lane-{os.getpid()}")
 
         sim_log = os.path.join(out, "engine-sim.log")
-        sim = procs.start([os.path.join(args.build, "tools", "engine-sim"), "--source", "flightgear=127.0.0.1:0",
+        sim = procs.start([os.path.join(args.bin, "engine-sim"), "--source", "flightgear=127.0.0.1:0",
                            "--tcp", "0"], sim_log, env=env)
 
         def sim_ports():
@@ -317,7 +318,7 @@ def main():
             return found if len(found) == 2 and "exchanges:" in text else None
         ports = wait_for("engine-sim", 20, sim_ports)
 
-        panel = procs.start([os.path.join(args.build, "app", "engine-panel")], os.path.join(out, "panel.log"),
+        panel = procs.start([os.path.join(args.bin, "engine-panel")], os.path.join(out, "panel.log"),
                             env=dict(env, DISPLAY=panel_display), cwd=panel_dir)
         time.sleep(2)
         if panel.poll() is not None:

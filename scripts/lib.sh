@@ -101,6 +101,22 @@ configure_into() {
     -DPANEL_WARNINGS_AS_ERRORS=ON "${cross[@]}" "$@"
 }
 
+# bin_folder BUILD_FOLDER: the folder of a configured build's programs and
+# what they serve, as its CMake cache names it.
+bin_folder() {
+  local folder
+  folder=$(sed -n 's/^PANEL_BIN_DIR:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null)
+  if [ -z "$folder" ]; then
+    echo "$1 names no programs' folder (PANEL_BIN_DIR): configure it first" >&2
+    return 1
+  fi
+  echo "$folder"
+}
+
+# copy_pictures BIN FOLDER: the pictures and the icon of the programs' folder
+# BIN into FOLDER, for a panel that runs there.
+copy_pictures() { cp -f "$1"/*.txr "$1"/*.bmp "$1"/*.ico "$2"/; }
+
 # The test builds carry line tables only (-g1): backtraces keep file and line,
 # and they compile a fifth faster than with full debug information.
 test_flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")

@@ -5,7 +5,7 @@
 # CMakeLists.txt of the native and cross builds.
 if(CMAKE_CROSSCOMPILING)
   add_custom_target(panel-web ALL
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PANEL_HOST_BUILD_DIR}/tools/web ${PANEL_WEB_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PANEL_HOST_BIN_DIR}/web ${PANEL_WEB_DIR}
     COMMENT "Copying the web page from the native build"
     VERBATIM)
 else()

@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
 
-from harness import difference  # noqa: E402
+from harness import bin_folder, difference  # noqa: E402
 from harness.chromium import Chromium, png_to_rgb  # noqa: E402
 from page_e2e import CHANNEL_TOLERANCE, WebSim, page_ready  # noqa: E402
 
@@ -43,9 +43,10 @@ def made_from(build, width, height, speed):
     that each link of the page writes anew), engine-sim, this file, the size
     and the speed; a reference made from the same is used again."""
     h = hashlib.sha256(f"{width}x{height} {speed}".encode())
-    web = os.path.join(build, "tools", "web")
+    programs = bin_folder(build)
+    web = os.path.join(programs, "web")
     paths = [os.path.join(web, n) for n in sorted(os.listdir(web))]
-    for path in paths + [os.path.join(build, "tools", "engine-sim"), os.path.abspath(__file__)]:
+    for path in paths + [os.path.join(programs, "engine-sim"), os.path.abspath(__file__)]:
         with open(path, "rb") as f:
             h.update(hashlib.sha256(re.sub(rb'"package_uuid":"[^"]*"', b"", f.read())).digest())
     return h.hexdigest()
@@ -98,7 +99,7 @@ class Reference:
         frames = os.path.join(folder, "frames")
         shutil.rmtree(frames, ignore_errors=True)
         os.makedirs(frames)
-        sim = WebSim(os.path.join(build, "tools", "engine-sim"), folder, False, ["--web", "0", "--speed", str(speed)])
+        sim = WebSim(os.path.join(bin_folder(build), "engine-sim"), folder, False, ["--web", "0", "--speed", str(speed)])
         try:
             with Chromium(self.width, self.height) as browser:
                 page_ready(browser, sim.port)

@@ -3,7 +3,7 @@
 build under qemu), on the X display named by DISPLAY: its picture must be the
 host build's panel's for the same values, up to the renderer's rounding.
 
-    emulated_e2e.py --emulator PROGRAM --host-build FOLDER --assets FOLDER
+    emulated_e2e.py --emulator PROGRAM --host-bin FOLDER --assets FOLDER
                     --engine-sim PROGRAM [--shots FOLDER] PANEL CASE
 
 CASE link_matches_host: both the panel and engine-sim of the cross build,
@@ -103,7 +103,7 @@ def emulator_path(emulator):
     return found
 
 
-def case_link(panel, sim, folder, wine, assets, shots, emulator, host_build):
+def case_link(panel, sim, folder, wine, assets, shots, emulator, host_bin):
     """The emulated panel over the link to the emulated engine-sim."""
     emulator = emulator_path(emulator)
     shot = shot_path(shots, "emulated-link.png")
@@ -115,7 +115,7 @@ def case_link(panel, sim, folder, wine, assets, shots, emulator, host_build):
         def settings(x, y):
             return e2e.settings_text(x, y, 400, 400, "N").encode()
 
-        wanted = host_picture(os.path.join(host_build, "app", "engine-panel"), os.path.join(folder, "host"),
+        wanted = host_picture(os.path.join(host_bin, "engine-panel"), os.path.join(folder, "host"),
                               settings, assets, e2e.TITLE)
         # One exchange per frame.
         emulated_matches(emulated(emulator, panel, folder), os.path.join(folder, "emulated"), settings, assets,
@@ -125,17 +125,17 @@ def case_link(panel, sim, folder, wine, assets, shots, emulator, host_build):
     expect(code == 0, "the emulated engine-sim ends with 0", 0, code)
 
 
-def case_network(panel, sim, folder, wine, assets, shots, emulator, host_build):
+def case_network(panel, sim, folder, wine, assets, shots, emulator, host_bin):
     """The emulated panel in network mode against the host build's engine-sim."""
     emulator = emulator_path(emulator)
     shot = shot_path(shots, "emulated-network.png")
-    server, port, _ = start_engine_sim(os.path.join(host_build, "tools", "engine-sim"), folder, False,
+    server, port, _ = start_engine_sim(os.path.join(host_bin, "engine-sim"), folder, False,
                                        ["--fixed", FIXED])
     try:
         def settings(x, y):
             return network_settings(port, x, y)
 
-        wanted = host_picture(os.path.join(host_build, "app", "engine-panel"), os.path.join(folder, "host"),
+        wanted = host_picture(os.path.join(host_bin, "engine-panel"), os.path.join(folder, "host"),
                               settings, assets, LAN_TITLE)
         # Ten requests per frame.
         emulated_matches(emulated(emulator, panel, folder), os.path.join(folder, "emulated"), settings, assets,
@@ -146,9 +146,9 @@ def case_network(panel, sim, folder, wine, assets, shots, emulator, host_build):
 
 
 CASES = {"link_matches_host": only_on("qemu")(case_link), "network_matches_host": only_on("qemu")(case_network)}
-TABLES = (Table("cases", CASES, ("--emulator", "{emulator}", "--host-build", "{host_build}", "--assets", "{assets}",
+TABLES = (Table("cases", CASES, ("--emulator", "{emulator}", "--host-bin", "{host_bin}", "--assets", "{assets}",
                                  "--engine-sim", "{engine_sim}", "--shots", "{shots}", "{panel}")),)
 
 
 if __name__ == "__main__":
-    sys.exit(run_cases(TABLES, "emulated-e2e-", extra=("emulator", "host-build")))
+    sys.exit(run_cases(TABLES, "emulated-e2e-", extra=("emulator", "host-bin")))

@@ -6,11 +6,12 @@ harness/browsers.py) with WebGL on a software renderer, beside the native
 panel on the X display named by DISPLAY. Everything on 127.0.0.1, on ports
 the system picks.
 
-    page_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM --host-build FOLDER --engine ENGINE
+    page_e2e.py [--wine] --assets FOLDER --engine-sim PROGRAM --host-bin FOLDER --engine ENGINE
                 [--shots FOLDER] PANEL CASE
 
-PANEL is the native panel and --host-build the native build, whose panel and
-engine-sim draw the reference pictures (for the Windows build too);
+PANEL is the native panel and --host-bin the native build's programs'
+folder, whose engine-sim draws the reference pictures with PANEL (for the
+Windows build too) and whose web folder the tests' stand-in serves;
 --engine-sim serves the page.
 """
 
@@ -111,11 +112,11 @@ def native_picture(panel_program, folder, assets, link, name, size=PANEL):
                         lambda x, y: e2e.settings_text(x, y, *size, "N").encode(), assets, e2e.TITLE)
 
 
-def native_fixed_picture(panel_program, host_build, folder, assets, size=PANEL):
+def native_fixed_picture(panel_program, host_bin, folder, assets, size=PANEL):
     """The native panel's picture for FIXED at size; one larger than the
     tests' display is taken on a private display of its own."""
     link = f"engine-panel-page-ref-{os.getpid()}-{time.monotonic_ns()}"
-    sim = EngineSim(os.path.join(host_build, "tools", "engine-sim"), folder, False, link, ["--fixed", FIXED])
+    sim = EngineSim(os.path.join(host_bin, "engine-sim"), folder, False, link, ["--fixed", FIXED])
     try:
         sim.wait_serving(10)
         name = f"native-fixed-{size[0]}x{size[1]}"
@@ -179,7 +180,7 @@ def wait_for_plan(browser, count, seconds=2):
     return wait_for(f"the page showing {count or 'the panel instead of'} dials", shown, seconds)[0]
 
 
-def expect_native_dials(browser, panel, host_build, folder, assets, what):
+def expect_native_dials(browser, panel, host_bin, folder, assets, what):
     """Each dial the page shows is the native panel's, at the size the page
     says, cropped where it says and placed where it says; nothing drawn
     beside them. Returns the page's PNG and plan."""
@@ -188,7 +189,7 @@ def expect_native_dials(browser, panel, host_build, folder, assets, what):
     sizes = {tuple(view["panel"]) for view in plan}
     expect(len(sizes) == 1, "one native panel size for every dial", "one size", sizes)
     panel_size = sizes.pop()
-    native = native_fixed_picture(panel, host_build, folder, assets, panel_size)
+    native = native_fixed_picture(panel, host_bin, folder, assets, panel_size)
     outside = bytearray(shot)
     for view in plan:
         x, y, size = view["target"]
@@ -232,11 +233,11 @@ def expect_no_problems(browser):
 
 # --- cases -------------------------------------------------------------------
 
-def case_matches_native(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+def case_matches_native(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """At 400 x 800 the page shows the native panel's picture for the same
     values; in wider or lower windows the panel (?layout=panel) is centred
     at the largest size that fits, black around it, without scroll bars."""
-    wanted = native_fixed_picture(panel, host_build, folder, assets)
+    wanted = native_fixed_picture(panel, host_bin, folder, assets)
     sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
     try:
         with open_browser(engine, *PANEL) as browser:
@@ -285,7 +286,7 @@ def case_matches_native(panel, sim_program, folder, wine, assets, shots, host_bu
     expect(wine or code == 0, "engine-sim ends with 0", 0, code)
 
 
-def case_follows_engine_sim(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+def case_follows_engine_sim(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """Values changing at the source appear on the page; engine-sim stopped,
     the page shows zeros within 2 s; started again on the same port, its
     values are back within 2 s, without a reload."""
@@ -323,10 +324,10 @@ def case_follows_engine_sim(panel, sim_program, folder, wine, assets, shots, hos
     expect(wine or codes[-1] == 0, "engine-sim ends with 0", 0, codes[-1])
 
 
-def case_ignores_other_messages(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+def case_ignores_other_messages(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """Messages of another length, and text messages, leave the readings as
     they are; the next reading message is drawn."""
-    sim = StandIn(STAND_IN, folder, os.path.join(host_build, "tools", "web"), FIXED)
+    sim = StandIn(STAND_IN, folder, os.path.join(host_bin, "web"), FIXED)
     try:
         with open_browser(engine, *PANEL) as browser:
             page_ready(browser, sim.port)
@@ -342,11 +343,11 @@ def case_ignores_other_messages(panel, sim_program, folder, wine, assets, shots,
         sim.stop()
 
 
-def case_zeros_when_silent(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+def case_zeros_when_silent(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """A server that falls silent without closing (its power or network
     gone): the page shows zeros within 4 s, as for a closed connection."""
     zeros = native_picture(panel, folder, assets, f"engine-panel-page-none-{os.getpid()}", "zeros")
-    sim = StandIn(STAND_IN, folder, os.path.join(host_build, "tools", "web"), FIXED)
+    sim = StandIn(STAND_IN, folder, os.path.join(host_bin, "web"), FIXED)
     try:
         with open_browser(engine, *PANEL) as browser:
             page_ready(browser, sim.port)
@@ -373,7 +374,7 @@ navigator.wakeLock.request = type => askForLock(type).then(lock => (wakeLocks.pu
 """
 
 
-def case_tablet_app(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+def case_tablet_app(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """The browser takes the page as an app for the home screen: its manifest
     read without errors, full screen, nothing Chromium's install check finds
     missing (it fetches the icons and wants one of at least 144 pixels). A
@@ -416,7 +417,7 @@ def case_tablet_app(panel, sim_program, folder, wine, assets, shots, host_build,
         sim.stop()
 
 
-def case_no_webgl(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+def case_no_webgl(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """In Chromium with WebGL turned off the page says that this browser
     cannot draw the panel and what to try, instead of staying black."""
     sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
@@ -435,7 +436,7 @@ WIDE_ORDER = ["torque1", "torque2", "prop1", "prop2", "itt1", "itt2", "nh1", "nh
 CANVAS = "(r => [r.width, r.height])(document.getElementById('panel').getBoundingClientRect())"
 
 
-def case_landscape(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+def case_landscape(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """Wider than tall the page shows the eight dials 4 x 2 (torque and
     propeller pairs on top, ITT and NH/NL below, engine 1 left in each
     pair), each the native panel's dial with its readout, filling the
@@ -446,7 +447,7 @@ def case_landscape(panel, sim_program, folder, wine, assets, shots, host_build, 
         with open_browser(engine, 1024, 768) as browser:
             page_ready(browser, sim.port)
             width, height = browser.evaluate("[innerWidth, innerHeight]")
-            png, plan = expect_native_dials(browser, panel, host_build, folder, assets, f"{width} x {height}")
+            png, plan = expect_native_dials(browser, panel, host_bin, folder, assets, f"{width} x {height}")
             save_png(shots, f"page-{engine}-landscape.png", png)
             expect([view["dial"] for view in plan] == WIDE_ORDER, "the dials in pairs, 4 x 2", WIDE_ORDER,
                    [view["dial"] for view in plan])
@@ -474,7 +475,7 @@ def case_landscape(panel, sim_program, folder, wine, assets, shots, host_build, 
         sim.stop()
 
 
-def case_one_dial(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+def case_one_dial(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """?dials=itt1 on a square screen: the native ITT 1 dial, needle and
     readout as the native panel shows them, its rim touching the sides.
     Several dials: in the order given, in a row, or a column when taller
@@ -485,7 +486,7 @@ def case_one_dial(panel, sim_program, folder, wine, assets, shots, host_build, e
             browser.open(f"http://127.0.0.1:{sim.port}/?dials=itt1")
             wait_for_plan(browser, 1, 30)
             width, height = browser.evaluate("[innerWidth, innerHeight]")
-            png, plan = expect_native_dials(browser, panel, host_build, folder, assets, f"itt1 at {width} x {height}")
+            png, plan = expect_native_dials(browser, panel, host_bin, folder, assets, f"itt1 at {width} x {height}")
             save_png(shots, f"page-{engine}-itt1.png", png)
             x, y, size = plan[0]["target"]
             expect(size >= min(width, height) - 2 and abs(x + size / 2 - width / 2) <= 1 and
@@ -505,7 +506,7 @@ def case_one_dial(panel, sim_program, folder, wine, assets, shots, host_build, e
         sim.stop()
 
 
-def case_unknown_dials(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+def case_unknown_dials(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """A name ?dials= does not know: the page says so and lists the names it
     knows, instead of staying black."""
     sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
@@ -519,7 +520,7 @@ def case_unknown_dials(panel, sim_program, folder, wine, assets, shots, host_bui
         sim.stop()
 
 
-def case_dimmed(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+def case_dimmed(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """?dim=0.5: the same picture at half the brightness, readouts included;
     in the wide layout too."""
     sim = WebSim(sim_program, folder, wine, ["--fixed", FIXED, "--web", "0"])
@@ -547,7 +548,7 @@ def press(browser, seconds):
     browser.call(PRESSED, {"type": "mouseReleased", **at})
 
 
-def case_long_press(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+def case_long_press(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """A press held 1 s steps the brightness 100, 60, 30, 10 and back to
     100 %; a short press does not; the device keeps the last step for the
     next visit."""
@@ -589,11 +590,11 @@ def change_drawn(browser, sim, torque):
     return looks[1:] if looks[0] == messages + 1 else None
 
 
-def case_draws_only_changes(panel, sim_program, folder, wine, assets, shots, host_build, engine):
+def case_draws_only_changes(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """With steady values (repeated every second) the page draws at most a
     few frames in 5 s; a changed value is drawn in the display frame after
     its message."""
-    sim = StandIn(STAND_IN, folder, os.path.join(host_build, "tools", "web"), FIXED)
+    sim = StandIn(STAND_IN, folder, os.path.join(host_bin, "web"), FIXED)
     try:
         with Chromium(*PANEL) as browser:
             page_ready(browser, sim.port)
@@ -648,10 +649,10 @@ CASES = {
 ENGINE_HOSTS = {"chromium": NATIVE_AND_WINE, "firefox": ("native",), "webkitgtk": ("native",)}
 TABLES = tuple(
     Table(engine, {name: case for name, case in CASES.items() if engine in getattr(case, "engines", (engine,))},
-          ("--host-build", "{host_build}", "--engine", engine, "--assets", "{assets}", "--engine-sim", "{engine_sim}",
+          ("--host-bin", "{host_bin}", "--engine", engine, "--assets", "{assets}", "--engine-sim", "{engine_sim}",
            "--shots", "{shots}", "{host_panel}"), f"page.{engine}.", hosts)
     for engine, hosts in ENGINE_HOSTS.items())
 
 
 if __name__ == "__main__":
-    sys.exit(run_cases(TABLES, "page-e2e-", extra=("host-build", "engine")))
+    sys.exit(run_cases(TABLES, "page-e2e-", extra=("host-bin", "engine")))

@@ -2,14 +2,16 @@
 """End-to-end tests of the packages: each is unpacked into an empty folder
 and run as a user would, on the X display named by DISPLAY.
 
-    package_e2e.py zip PACKAGE.zip          (the Windows build, under Wine)
-    package_e2e.py --arch ARCH [--emulator PROGRAM] deb PACKAGE.deb
-    package_e2e.py --arch ARCH [--emulator PROGRAM] tgz PACKAGE.tar.gz
+    package_e2e.py --bin FOLDER zip PACKAGE.zip          (the Windows build, under Wine)
+    package_e2e.py --bin FOLDER --arch ARCH [--emulator PROGRAM] deb PACKAGE.deb
+    package_e2e.py --bin FOLDER --arch ARCH [--emulator PROGRAM] tgz PACKAGE.tar.gz
 
 The panel window must open with its pictures, the settings file must be
 where the package puts it, and a second start must keep a changed file. The
 Linux packages hold programs for ARCH (Debian's name) and the panel follows
-the packaged engine-sim. With --emulator (packages for another machine) the
+the packaged engine-sim. Everything a package puts beside its programs must
+be in the build's programs' folder (--bin) too, which runs as the package
+does. With --emulator (packages for another machine) the
 packaged launchers run unchanged and start the programs under the emulator,
 as a registered binfmt handler would.
 """
@@ -80,6 +82,10 @@ def check_settings_kept(settings, start):
 
 # Whether the build made the web page (the sanitized build leaves it out).
 WEB_PAGE = [True]
+# The build's programs' folder.
+BIN_FOLDER = [None]
+# What the zip carries that the programs never read.
+ZIP_DOCUMENTS = ("README.txt", "LICENSE.txt")
 # The web page's folder, which engine-sim serves as a fixed set.
 WEB_FILES = ("index.html", "page.js", "panel.js", "panel.wasm", "panel.data", "manifest.webmanifest",
              "icon-192.png", "icon-512.png")
@@ -98,6 +104,7 @@ def case_zip(package, scratch, arch, emulator):
     for name in COMMAND_FILES:
         check_command_file(top, name)
     expect_web_folder(os.path.join(top, "web"))
+    expect_bin_folder_holds([(top, "")], ZIP_DOCUMENTS)
     expect_texts(os.path.join(top, "LICENSE.txt"), ["MIT License", "The engine-panel authors", "GCC Runtime Library",
                                                     "mingw-w64", "winpthreads", "stb_image", "Bitstream",
                                                     "Project Nayuki"])
@@ -187,6 +194,7 @@ def launcher_case(root, scratch, arch, emulator):
                 open(os.path.join(PACKAGING, source), "rb") as ours:
             expect(packaged.read() == ours.read(), f"bin/{command} is packaging/{source} as on every machine")
     lib = os.path.join(root, "lib", "engine-panel")
+    expect_bin_folder_holds([(lib, ""), (os.path.join(root, "share", "engine-panel", "web"), "web")])
     for name in ("engine-panel", "engine-sim"):
         machine = elf_machine(os.path.join(lib, name))
         expect(machine == ELF_MACHINES[arch], f"the ELF machine of {name}", ELF_MACHINES[arch], machine)
@@ -246,6 +254,21 @@ def check_find(program, arch, emulator):
            "engine-panel-find --help", "exit 0, Usage: engine-panel-find ...", (done.returncode, done.stdout[:80]))
 
 
+def files_below(folder):
+    """The files below folder, by their paths from it."""
+    return {os.path.relpath(os.path.join(d, n), folder) for d, _, names in os.walk(folder) for n in names}
+
+
+def expect_bin_folder_holds(packaged, leave_out=()):
+    """Each packaged folder's files in its place in the build's programs'
+    folder (packaged: pairs of the two), but those left out."""
+    for folder, place in packaged:
+        here = os.path.normpath(os.path.join(BIN_FOLDER[0], place))
+        missing = sorted(files_below(folder) - files_below(here) - set(leave_out))
+        expect(not missing, f"the files of the package's {os.path.basename(folder)} in the build's programs' "
+               f"folder {here}", [], missing)
+
+
 def line_after(text, heading):
     """The line below the line that starts with heading, without its indent."""
     lines = text.splitlines()
@@ -293,11 +316,13 @@ def main():
     parser.add_argument("--arch", choices=sorted(ELF_MACHINES), help="the Linux packages' Debian architecture")
     parser.add_argument("--emulator", help="runs the packaged programs (packages for another machine)")
     parser.add_argument("--without-web", action="store_true", help="the build left the web page out")
+    parser.add_argument("--bin", required=True, help="the build's programs' folder")
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("package")
     args = parser.parse_args()
     case, package = args.case, os.path.abspath(args.package)
     WEB_PAGE[0] = not args.without_web
+    BIN_FOLDER[0] = os.path.abspath(args.bin)
     if case != "zip" and not args.arch:
         print("the Linux packages need --arch")
         return 1

@@ -13,8 +13,10 @@ folder) imports it and nothing else of the tests'. Each module has one job:
     multicast       a namespace with multicast on its loopback, and an announcer
     driver          the drivers' command line: --list for CMake, one case
     browsers        the page's browsers (chromium, marionette, webkit)
+    build_tree      a build folder's programs' folder, for scripts given the build
 """
 
+from .build_tree import bin_folder
 from .checks import CannotRun, Failure, expect, wait_for
 from .driver import (NATIVE_AND_WINE, PANEL_WITH_ENGINE_SIM, Table, listed, only_on, print_logs, reported, run_cases,
                      runs_on)
