@@ -4,7 +4,9 @@
 # build went as EXPECTED: refused, the compiler finding no such header; or
 # compiled. The header must be in the tree (platform headers in
 # the layer's include folders), so that a renamed one cannot make a refusal.
-file(GLOB_RECURSE in_tree LIST_DIRECTORIES false "${TREE}/${HEADER}" "${TREE}/platform/*/include/${HEADER}")
+# GLOB, not GLOB_RECURSE: the paths are exact, and a recursive walk would go
+# through every build tree and fresh root beside the sources.
+file(GLOB in_tree LIST_DIRECTORIES false "${TREE}/${HEADER}" "${TREE}/platform/*/include/${HEADER}")
 if(NOT in_tree)
   message(FATAL_ERROR "${HEADER}: expected a header of the tree, actual: none there")
 endif()
