@@ -1,5 +1,6 @@
 // The exceedances engine-sim sees: its source's readings against the limits
-// the source gives for its aircraft (X-Plane's), one CSV line each, appended
+// it serves for its aircraft (the simulator's, beaten by a matching
+// profile's: Source::AircraftLimits), one CSV line each, appended
 // to "exceedances.csv" in engine-sim's current folder and flushed as each
 // one ends. Nothing is written while the source gives no limits.
 //

@@ -53,7 +53,7 @@ class XPlaneSource : public Source {
     const std::scoped_lock lock(mutex_);
     return feed_.Answers();
   }
-  std::optional<panel::AircraftLimits> AircraftLimits() override {
+  std::optional<panel::AircraftLimits> SimulatorLimits() override {
     const std::scoped_lock lock(mutex_);
     return feed_.Limits(Clock::now());
   }
