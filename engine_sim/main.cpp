@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "engine-sim: %s\n", error.c_str());
       return 1;
     }
+    web->ServeExceedances([&exceedances] { return exceedances.Listed(); });
   }
   std::unique_ptr<engine_sim::Announcer> announcer;
   const auto startServing = [&tcp, &web, &options, &announcer] {
