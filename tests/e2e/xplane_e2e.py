@@ -303,7 +303,23 @@ def aircraft_named(icao, description):
     return named
 
 
-def case_limits_follow_the_aircraft(panel_program, sim_program, stand_in_program, folder, wine, assets):
+def compare_page(web, window, look):
+    """The page from engine-sim's web port against the native panel's window."""
+    with Chromium(*page.PANEL) as browser:
+        page.page_ready(browser, web)
+        png, shown = page.settled_page_pixels(browser)
+        if look:
+            with open(look.replace(".png", "-page-350.png"), "wb") as f:
+                f.write(png)
+        # The painted marks add hard coloured edges to the faces, on which
+        # the two GLs' sampling differs a little more than on the plain
+        # faces' (17 seen); a needle or a radial a degree off differs by 200.
+        largest, count = difference(shown, client_pixels(window))
+        expect(largest <= MARKED_TOLERANCE, "the page against the native panel under the 350's limits",
+               f"every channel within {MARKED_TOLERANCE}", f"{count} channels off, by up to {largest}")
+
+
+def case_limits_follow_the_aircraft(panel_program, sim_program, stand_in_program, folder, wine, assets, page_too=False):
     """Another aircraft loaded in X-Plane: its limits on the panel within 2 s,
     and the exceedance going on ended there with the old aircraft; each
     exceedance once in exceedances.csv with its duration; the page shows the
@@ -322,9 +338,9 @@ def case_limits_follow_the_aircraft(panel_program, sim_program, stand_in_program
     look = os.environ.get("PANEL_E2E_LOOK")
     try:
         sim = EngineSim(sim_program, folder, wine, link,
-                        ["--source", f"xplane=127.0.0.1:{stand_in.port}", "--web", "0"], cwd=folder)
+                        ["--source", f"xplane=127.0.0.1:{stand_in.port}"] + (["--web", "0"] if page_too else []),
+                        cwd=folder)
         sim.wait_serving(60 if wine else 10)
-        web = page.web_port(sim, 10)
         settings = e2e.settings_text(100, 80, 400, 800, "N").encode()
         panel, window = e2e.start_for_keys(panel_program, folder, wine, settings, assets)
 
@@ -340,18 +356,8 @@ def case_limits_follow_the_aircraft(panel_program, sim_program, stand_in_program
         print(f"the King Air 350's limits shown {took:.2f} s after X-Plane loaded it")
         if look:
             subprocess.run(["import", "-window", window[0], look.replace(".png", "-350.png")], timeout=30)
-        with Chromium(*page.PANEL) as browser:
-            page.page_ready(browser, web)
-            png, shown = page.settled_page_pixels(browser)
-            if look:
-                with open(look.replace(".png", "-page-350.png"), "wb") as f:
-                    f.write(png)
-            # The painted marks add hard coloured edges to the faces, on which
-            # the two GLs' sampling differs a little more than on the plain
-            # faces' (17 seen); a needle or a radial a degree off differs by 200.
-            largest, count = difference(shown, client_pixels(window))
-            expect(largest <= MARKED_TOLERANCE, "the page against the native panel under the 350's limits",
-                   f"every channel within {MARKED_TOLERANCE}", f"{count} channels off, by up to {largest}")
+        if page_too:
+            compare_page(page.web_port(sim, 10), window, look)
         stand_in.set({INDICATORS + "ITT_deg_C[0]": 800})
         wait_for("engine 1's 800 C red under the 350's profile", lambda: itt1() == "red", 5)
         time.sleep(1.5)
@@ -379,6 +385,12 @@ def case_limits_follow_the_aircraft(panel_program, sim_program, stand_in_program
         expect(1.0 <= float(new[4]) <= 5.0, "its duration, the 1.5 s it lasted", "1.0 to 5.0", new[4])
     finally:
         stop_all(sim, panel, stand_in)
+
+
+def case_limits_follow_the_aircraft_on_the_page(panel_program, sim_program, stand_in_program, folder, wine, assets):
+    """case_limits_follow_the_aircraft with the page beside the panel: under
+    the new aircraft's limits it shows the native panel's picture."""
+    case_limits_follow_the_aircraft(panel_program, sim_program, stand_in_program, folder, wine, assets, page_too=True)
 
 
 def case_announced_xplane(panel_program, sim_program, stand_in_program, folder, wine, assets):
@@ -467,9 +479,11 @@ CASES = {
     "announced_xplane": case_announced_xplane,
     "multicast_beacon": case_multicast_beacon,
 }
+# For builds with the page.
+PAGE_CASES = {"limits_follow_the_aircraft_on_the_page": case_limits_follow_the_aircraft_on_the_page}
 # The stand-in is the native build's, for the Windows build too.
-TABLES = (Table("cases", CASES, ("--assets", "{assets}", "--engine-sim", "{engine_sim}", "--stand-in", "{stand_in}",
-                                 "{panel}"), "xplane."),)
+ARGUMENTS = ("--assets", "{assets}", "--engine-sim", "{engine_sim}", "--stand-in", "{stand_in}", "{panel}")
+TABLES = (Table("cases", CASES, ARGUMENTS, "xplane."), Table("page", PAGE_CASES, ARGUMENTS, "xplane."))
 
 
 def main():
@@ -487,7 +501,8 @@ def main():
     known, rest = parser.parse_known_args()
     stand_in = os.path.abspath(known.stand_in)
     cases = {name: (lambda case: lambda panel, sim, folder, wine, assets, shots:
-                    case(panel, sim, stand_in, folder, wine, assets))(case) for name, case in CASES.items()}
+                    case(panel, sim, stand_in, folder, wine, assets))(case)
+             for name, case in {**CASES, **PAGE_CASES}.items()}
     sys.argv = [sys.argv[0]] + rest
     return run_cases((Table("cases", cases, ()),), "xplane-e2e-")
 
