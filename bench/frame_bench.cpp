@@ -7,7 +7,10 @@
 // a 1 ms sleep; and the two taken in turn, whose ratio a changing load on the
 // machine does not sway; and a frame with an aircraft's limits shown (arcs
 // and radials on every dial, readouts in colour, the limit watch stepped)
-// beside one without, in turn. In the same window and context, same run.
+// beside one without, in turn, once the faces are painted; and that painting
+// of the four faces on its own, which the first frame after each change of
+// aircraft takes. In the same
+// window and context, same run.
 // All end with glFinish so that the drawing itself is measured.
 //
 // Needs an X display; bench/run starts a private Xvfb. Not part of the tests.
@@ -28,6 +31,8 @@
 #include "data/link_client.h"
 #include "data/link_endpoint.h"
 #include "data/net_query.h"
+#include "render/bmp_image.h"
+#include "render/limit_face.h"
 #include "render/limits_shown.h"
 #include "render/panel_frame.h"
 #include "tests/support/child_process.h"
@@ -266,6 +271,9 @@ void LimitsAgainstNone(benchmark::State& state) {
   const auto seconds = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
   watch.SetLimits(CruiseLimits(), seconds());
   std::vector<DialExceedance> ended;
+  // The frame that paints the faces, as the first after a change of aircraft.
+  DrawPanel(kCruise, {}, watch.Step(kCruise, seconds(), ended));
+  glFinish();
   Clock::duration with{};
   Clock::duration without{};
   for (auto _ : state) {
@@ -286,12 +294,27 @@ void LimitsAgainstNone(benchmark::State& state) {
   state.counters["time_ratio"] = std::chrono::duration<double>(with) / std::chrono::duration<double>(without);
 }
 
+// An aircraft's marks painted into the four faces' pictures (512 x 512, as
+// the generator draws them), as when the limits change.
+void PaintFaces(benchmark::State& state) {
+  const LimitsShown shown = ShowLimits(CruiseLimits());
+  constexpr int kSide = 512;
+  for (auto _ : state) {
+    for (const LimitMarks& marks : shown.marks) {
+      RgbImage face{kSide, kSide, std::vector<std::uint8_t>(kSide * kSide * 3)};
+      PaintLimitMarks(face, marks);
+      benchmark::DoNotOptimize(face.pixels.data());
+    }
+  }
+}
+
 BENCHMARK(PanelFrame)->Name("Frame/panel")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(LimitsAgainstNone)
     ->Name("Frame/panel with an aircraft's limits against without, in turn")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
+BENCHMARK(PaintFaces)->Name("Faces/an aircraft's marks painted into the four faces")->Unit(benchmark::kMillisecond);
 BENCHMARK(LinkFrame)->Name("Frame/panel fed by the link")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(NetFrame)->Name("Frame/network mode")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(NetFloorFrame)

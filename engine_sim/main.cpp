@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "engine_sim/serve/tcp_server.h"
 #include "engine_sim/serve/web_server.h"
 #include "engine_sim/sources/flightgear/flightgear_source.h"
+#include "engine_sim/sources/source_profiles.h"
 #include "engine_sim/stop_wait.h"
 
 int main(int argc, char** argv) {
@@ -55,6 +57,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "engine-sim: %s\n", error.c_str());
     return 1;
   }
+  std::error_code noCurrentFolder;
+  const std::filesystem::path currentFolder = std::filesystem::current_path(noCurrentFolder);
+  engine_sim::UseProfileFolder(*source, engine_sim::FindProfileFolder(currentFolder, programFolder));
   const engine_sim::ExceedanceLog exceedances(*source, engine_sim::kExceedanceFileName);
   std::unique_ptr<engine_sim::TcpServer> tcp;
   if (options.tcp) {
@@ -75,6 +80,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "engine-sim: %s\n", error.c_str());
       return 1;
     }
+    web->ServeExceedances([&exceedances] { return exceedances.Listed(); });
   }
   std::unique_ptr<engine_sim::Announcer> announcer;
   const auto startServing = [&tcp, &web, &options, &announcer] {

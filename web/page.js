@@ -4,7 +4,9 @@
 // ?dim=), the window's size (the panel with its proportions kept, the other
 // layouts on the whole window) and the brightness, and asks it for a frame
 // at the display's next frame whenever any of these changed: it draws only
-// when the picture would differ. It also keeps the screen awake. Its names
+// when the picture would differ. It also keeps the screen awake. With
+// ?exceedances the page is instead the list of the exceedances engine-sim
+// recorded since it started, newest first, read again every few seconds. Its names
 // stay inside one function: the panel program's script shares the page's
 // globals.
 (function () {
@@ -34,6 +36,8 @@
   const LEAST_BRIGHTNESS = 0.05;
   const BRIGHTNESS_KEY = "engine-panel.brightness";
   const PANEL_LAYOUT = 0;
+  const EXCEEDANCES_MS = 5000;
+  const EXCEEDANCE_HEADINGS = ["Aircraft", "Engine", "Dial", "Start (UTC)", "Duration (s)", "Peak"];
 
   const canvas = document.getElementById("panel");
   // The readings the next frame draws: all zeros while there is no connection.
@@ -287,8 +291,79 @@
     });
   }
 
+  // The fields of one CSV line, a field in double quotes holding "" for ".
+  function csvFields(line) {
+    const fields = [];
+    let at = 0;
+    while (at <= line.length) {
+      if (line[at] === '"') {
+        let field = "";
+        at += 1;
+        while (at < line.length) {
+          if (line[at] === '"' && line[at + 1] === '"') {
+            field += '"';
+            at += 2;
+          } else if (line[at] === '"') {
+            at += 1;
+            break;
+          } else {
+            field += line[at];
+            at += 1;
+          }
+        }
+        fields.push(field);
+        at = line.indexOf(",", at) < 0 ? line.length + 1 : line.indexOf(",", at) + 1;
+      } else {
+        const comma = line.indexOf(",", at);
+        const end = comma < 0 ? line.length : comma;
+        fields.push(line.slice(at, end));
+        at = end + 1;
+      }
+    }
+    return fields;
+  }
+
+  // The list's rows, newest first; the texts go in as text, never as markup.
+  function showExceedances(csv) {
+    const rows = csv.split("\n").slice(1).filter((line) => line.length > 0).reverse();
+    const body = document.getElementById("exceedance-rows");
+    body.replaceChildren(...rows.map((line) => {
+      const row = document.createElement("tr");
+      for (const field of csvFields(line).slice(0, EXCEEDANCE_HEADINGS.length)) {
+        const cell = document.createElement("td");
+        cell.textContent = field;
+        row.appendChild(cell);
+      }
+      return row;
+    }));
+    document.getElementById("no-exceedances").hidden = rows.length > 0;
+  }
+
+  function listExceedances() {
+    canvas.hidden = true;
+    document.getElementById("exceedances").hidden = false;
+    const headings = document.getElementById("exceedance-headings");
+    headings.replaceChildren(...EXCEEDANCE_HEADINGS.map((text) => {
+      const cell = document.createElement("th");
+      cell.textContent = text;
+      return cell;
+    }));
+    const read = () => {
+      fetch("exceedances.csv", { cache: "no-store" })
+        .then((response) => (response.ok ? response.text() : Promise.reject(new Error(response.status))))
+        .then(showExceedances)
+        .catch(() => {});
+    };
+    read();
+    setInterval(read, EXCEEDANCES_MS);
+  }
+
+  const listing = new URLSearchParams(location.search).has("exceedances");
+  if (listing) listExceedances();
+
   function start() {
     window.panelPlan = panelPlan;
+    if (listing) return;
     document.getElementById("dial-names").textContent = DIAL_NAMES.join(", ");
     if (!Module._PageCanDraw()) {
       showText("cannot-draw");

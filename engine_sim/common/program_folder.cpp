@@ -2,7 +2,9 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "data/aircraft_profiles.h"
 #include "win32_api.h"
 
 namespace engine_sim {
@@ -20,6 +22,17 @@ std::optional<std::filesystem::path> ProgramFolder() {
 std::optional<std::filesystem::path> FindWebFolder(const std::filesystem::path& programFolder) {
   for (const std::filesystem::path& folder :
        {programFolder / "web", programFolder / ".." / ".." / "share" / "engine-panel" / "web"}) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) return folder.lexically_normal();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> FindProfileFolder(const std::filesystem::path& current,
+                                                       const std::optional<std::filesystem::path>& programFolder) {
+  std::vector<std::filesystem::path> folders{current / panel::kAircraftFolderName};
+  if (programFolder) folders.push_back(*programFolder / panel::kAircraftFolderName);
+  for (const std::filesystem::path& folder : folders) {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) return folder.lexically_normal();
   }

@@ -105,8 +105,22 @@ ExceedanceLog::ExceedanceLog(Source& source, std::filesystem::path file) : file_
   });
 }
 
+std::string ExceedanceLog::Listed() const {
+  std::string text = std::string(kExceedanceColumns) + "\n";
+  const std::scoped_lock lock(listedMutex_);
+  for (const std::string& line : listed_) text += line + "\n";
+  return text;
+}
+
 void ExceedanceLog::Append(const std::vector<std::string>& lines) {
   if (lines.empty()) return;
+  {
+    const std::scoped_lock lock(listedMutex_);
+    for (const std::string& line : lines) {
+      listed_.push_back(line);
+      if (listed_.size() > kListedExceedances) listed_.pop_front();
+    }
+  }
   std::error_code error;
   const bool fresh = !std::filesystem::exists(file_, error) || std::filesystem::file_size(file_, error) == 0;
   std::ofstream out(file_, std::ios::app | std::ios::binary);

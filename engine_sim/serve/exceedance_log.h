@@ -1,5 +1,6 @@
 // The exceedances engine-sim sees: its source's readings against the limits
-// the source gives for its aircraft (X-Plane's), one CSV line each, appended
+// it serves for its aircraft (the simulator's, beaten by a matching
+// profile's: Source::AircraftLimits), one CSV line each, appended
 // to "exceedances.csv" in engine-sim's current folder and flushed as each
 // one ends. Nothing is written while the source gives no limits.
 //
@@ -10,6 +11,8 @@
 #pragma once
 
 #include <ctime>
+#include <deque>
+#include <mutex>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,6 +51,9 @@ class ExceedanceWatch {
   panel::PanelLimitWatch watch_;
 };
 
+// The exceedances the page lists: the latest this many since engine-sim started.
+inline constexpr std::size_t kListedExceedances = 100;
+
 // Watches source ten times a second on a thread of its own (the limits and
 // title once a second) and appends each line to file; ends what is going on
 // when it goes. A file that cannot be written is said once on standard error.
@@ -55,11 +61,18 @@ class ExceedanceLog {
  public:
   ExceedanceLog(Source& source, std::filesystem::path file);
 
+  // kExceedanceColumns and the lines of the latest kListedExceedances that
+  // ended since the start, oldest first, each ended by "\n", as the file
+  // holds them. Safe from any thread.
+  std::string Listed() const;
+
  private:
   void Append(const std::vector<std::string>& lines);
 
   const std::filesystem::path file_;
   bool toldFailure_ = false;
+  mutable std::mutex listedMutex_;
+  std::deque<std::string> listed_;  // under listedMutex_
   std::jthread thread_;  // last: it uses the above
 };
 

@@ -112,6 +112,7 @@ WebAnswer DecideWebRequest(const WebRequest& request, std::string_view machineNa
     return {WebAnswer::Kind::Live, 101, nullptr, {}};
   }
   if (request.upgradeSent) return Refuse(400, "upgrades are taken at /live only");
+  if (path == kExceedancesTarget) return {WebAnswer::Kind::Exceedances, 200, nullptr, {}};
   for (const WebFile& file : kWebFiles) {
     if (path == file.target) return {WebAnswer::Kind::File, 200, &file, {}};
   }

@@ -3,7 +3,8 @@
 // decides). Pure code, tested and fuzzed on its own.
 //
 // Served: exactly the page's fixed set of files (kWebFiles), each by its own
-// name; a request's path is never used to name a file. The values go out
+// name, and the exceedances at kExceedancesTarget; a request's path is never
+// used to name a file. The values go out
 // over a WebSocket at kLiveTarget. GET only; Host must name this computer
 // (an IP literal, localhost or this machine's name) so that a web site whose
 // name a DNS server points at this computer still cannot read the values; a
@@ -36,6 +37,9 @@ inline constexpr std::array<WebFile, 9> kWebFiles{{
 }};
 
 inline constexpr std::string_view kLiveTarget = "/live";
+// The exceedances engine-sim recorded since it started, as CSV: the page's
+// list (?exceedances) reads them.
+inline constexpr std::string_view kExceedancesTarget = "/exceedances.csv";
 
 // The parts of a request the answer depends on; a header not sent is nothing.
 struct WebRequest {
@@ -55,9 +59,9 @@ struct WebRequest {
 };
 
 struct WebAnswer {
-  enum class Kind { File, Live, Refuse };
+  enum class Kind { File, Live, Exceedances, Refuse };
   Kind kind = Kind::Refuse;
-  int status = 400;                // 200 for a file, 101 for the WebSocket, else the refusal's
+  int status = 400;                // 200 for a file or the exceedances, 101 for the WebSocket, else the refusal's
   const WebFile* file = nullptr;   // for a file
   std::string_view reason;         // for a refusal: a short text for its body
 };

@@ -130,6 +130,7 @@ struct WebServer::State {
   Clock::time_point lastPush;
   std::optional<WebMessage> held;  // offered before the push interval allowed it
   std::string limits;              // the source's LimitsText, empty for none
+  std::function<std::string()> exceedances;  // set before the start
   std::uint64_t limitsVersion = 0;  // counts its changes
   std::optional<ChangeSignal::ListenerId> listening;  // while started
 
@@ -340,7 +341,19 @@ class Requester : public std::enable_shared_from_this<Requester> {
       std::make_shared<Page>(state_, stream_.release_socket(), address_)->Accept(request);
       return;
     }
+    if (answer.kind == WebAnswer::Kind::Exceedances) return SendExceedances(request);
     SendFile(*answer.file, request);
+  }
+
+  void SendExceedances(const http::request<http::empty_body>& request) {
+    if (!state_.exceedances) return Refuse(404, "engine-sim keeps no exceedances here", request.keep_alive());
+    http::response<http::string_body> response(http::status::ok, request.version());
+    response.set(http::field::content_type, "text/csv; charset=utf-8");
+    response.set(http::field::cache_control, "no-cache");
+    response.set("X-Content-Type-Options", "nosniff");
+    response.body() = state_.exceedances();
+    response.keep_alive(request.keep_alive());
+    Send(std::move(response));
   }
 
   void SendFile(const WebFile& file, const http::request<http::empty_body>& request) {
@@ -543,6 +556,8 @@ std::string WebServer::PageAddress() const {
   }
   return "http://" + host + ":" + std::to_string(state_->port) + "/";
 }
+
+void WebServer::ServeExceedances(std::function<std::string()> listed) { state_->exceedances = std::move(listed); }
 
 void WebServer::Start() {
   State* state = state_.get();

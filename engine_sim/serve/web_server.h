@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,10 @@ class WebServer {
   std::string PageAddress() const;
   // Serves until destruction; values is read on a thread of its own.
   void Start();
+  // What kExceedancesTarget serves (CSV text, called on the server's
+  // thread, so it must be quick and safe from any thread); before Start.
+  // Without it that address is 404.
+  void ServeExceedances(std::function<std::string()> listed);
 
   // Made by Listen only.
   struct State;

@@ -11,7 +11,7 @@ class FixedSource : public Source {
  public:
   FixedSource(const panel::EngineReadings& readings, std::string title) : readings_(readings), title_(std::move(title)) {}
   panel::EngineReadings Readings() override { return readings_; }
-  std::string AircraftTitle() override { return title_; }
+  panel::AircraftIdentity Aircraft() override { return {title_, "", ""}; }
 
  private:
   const panel::EngineReadings readings_;

@@ -56,6 +56,20 @@ double LinkSource::Value(const ValueRequest& request) {
   return FreshReadings().*(field->field);
 }
 
+panel::AircraftIdentity LinkSource::Aircraft() {
+  const std::lock_guard lock(mutex_);
+  const Clock::time_point now = now_();
+  if (!lastTitle_ || now - *lastTitle_ >= kTitleInterval) {
+    lastTitle_ = now;
+    char title[panel::kAircraftTitleSize] = {};
+    panel::LinkResult result;
+    const bool read = LinkReady() && panel::LinkRead(panel::kAircraftTitleOffset, panel::kAircraftTitleSize, title,
+                                                     result) && Exchanged(panel::LinkProcess(result));
+    title_ = read ? std::string(title, strnlen(title, sizeof title)) : std::string();
+  }
+  return {title_, "", ""};
+}
+
 panel::EngineReadings LinkSource::Readings() {
   const std::lock_guard lock(mutex_);
   return FreshReadings();

@@ -10,6 +10,8 @@
 // client finds a restarted simulator by itself. After a failed exchange (a
 // simulator that hangs makes each one wait the client's full limit) every
 // value is 0 and the link is not touched until kOpenRetryInterval has passed.
+// The loaded aircraft's title (offset 0x3D00) is read with an exchange of
+// its own at most once every kTitleInterval.
 #pragma once
 
 #include <array>
@@ -19,6 +21,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "engine_sim/sources/source.h"
 #include "runtime/engine_readings.h"
@@ -27,6 +30,7 @@ namespace engine_sim {
 
 inline constexpr std::chrono::milliseconds kRefreshInterval{20};
 inline constexpr std::chrono::seconds kOpenRetryInterval{1};
+inline constexpr std::chrono::seconds kTitleInterval{1};
 
 // The number in the first `size` bytes (little-endian) of a simulator value:
 // type 2 is floating point (size 8 a double, size 4 a float, other sizes 0);
@@ -49,6 +53,8 @@ class LinkSource : public Source {
   // servers' threads: one exchange at a time.
   panel::EngineReadings Readings() override;
   double Value(const ValueRequest& request) override;
+  // The title the simulator's interface module gives; empty while unknown.
+  panel::AircraftIdentity Aircraft() override;
 
  private:
   panel::EngineReadings FreshReadings();
@@ -64,6 +70,8 @@ class LinkSource : public Source {
   std::optional<Clock::time_point> lastOpenTry_;
   std::optional<Clock::time_point> lastRefresh_;
   std::optional<Clock::time_point> lastFailure_;
+  std::optional<Clock::time_point> lastTitle_;
+  std::string title_;
   panel::EngineReadings readings_;
 };
 

@@ -17,7 +17,7 @@ class ScenarioSource : public Source {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
     return ScenarioReadings(elapsed.count() * speed_);
   }
-  std::string AircraftTitle() override { return title_; }
+  panel::AircraftIdentity Aircraft() override { return {title_, "", ""}; }
 
  private:
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

@@ -18,15 +18,23 @@
 //   - Exchanges(): the count of its own exchanges with its simulator (link
 //     blocks, datagrams received), when it has one: "exchanges: N" then
 //     reports it instead of the link blocks served.
-//   - AircraftLimits(): the limits the simulator gives for its aircraft, in
+//   - SimulatorLimits(): the limits the simulator gives for its aircraft, in
 //     what each dial shows (render/dial_limits.h); nothing when it gives none.
-//   - AircraftTitle(): the title of the aircraft the simulator flies, as its
-//     interface module gives it; empty while unknown. The link server serves
-//     it; the panel matches its aircraft profiles by it.
+//   - Aircraft(): what the simulator says of the aircraft it flies (its
+//     title, ICAO type designator, name); empty texts while unknown.
 //
-// Threads: Readings and Value are called from the link server's thread, the
-// data server's thread and the web server's at the same time, so a source
-// guards its own state. Exchanges may be called from any thread.
+// What every server serves of the aircraft comes from the base class:
+// AircraftTitle() (the link serves it; the panel matches its own profiles by
+// it) and AircraftLimits(), the simulator's limits beaten, limit by limit, by
+// those of the profile given with UseProfiles that matches Aircraft(), so
+// that the page, the panel in network mode, the exceedances and the panel on
+// the link all see the same limits for the same aircraft.
+//
+// Threads: Readings, Value, Aircraft and SimulatorLimits are called from the
+// link server's thread, the data server's, the web server's and the
+// exceedance log's at the same time, so a source guards its own state.
+// Exchanges may be called from any thread. UseProfiles must be called before
+// any of them runs.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +42,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "data/aircraft_profiles.h"
 #include "engine_sim/common/change_signal.h"
 #include "engine_sim/common/value_request.h"
 #include "render/dial_limits.h"
@@ -48,12 +58,20 @@ class Source {
   virtual panel::EngineReadings Readings() = 0;
   virtual double Value(const ValueRequest& request) { return ServedValue(Readings(), request.offset); }
   virtual std::optional<std::uint64_t> Exchanges() const { return std::nullopt; }
-  virtual std::string AircraftTitle() { return {}; }
-  virtual std::optional<panel::AircraftLimits> AircraftLimits() { return std::nullopt; }
+  virtual panel::AircraftIdentity Aircraft() { return {}; }
+  virtual std::optional<panel::AircraftLimits> SimulatorLimits() { return std::nullopt; }
   ChangeSignal& Changes() { return changes_; }
+
+  // The profiles AircraftLimits matches Aircraft() against; none before.
+  void UseProfiles(std::vector<panel::AircraftProfile> profiles) { profiles_ = std::move(profiles); }
+  // LimitsFor the first matching profile and SimulatorLimits().
+  std::optional<panel::AircraftLimits> AircraftLimits();
+  // The aircraft as one text: its title, else its name, else its ICAO.
+  std::string AircraftTitle();
 
  private:
   ChangeSignal changes_;
+  std::vector<panel::AircraftProfile> profiles_;
 };
 
 // The aircraft the scenario and --fixed fly.
@@ -74,7 +92,7 @@ struct SourceChoice {
 // the text after "NAME=" as argument, nothing for a plain NAME; it gives
 // nothing, with an error text, for an argument the source does not take.
 //   The scenario, scenario_source.cpp: speed scenario seconds per real second from now.
-//   Both fly an aircraft of that title (AircraftTitle).
+//   Both fly an aircraft of that title (Aircraft).
 std::unique_ptr<Source> MakeScenarioSource(double speed, const std::string& title = kStandInTitle);
 //   --fixed, fixed_source.cpp: the same readings always.
 std::unique_ptr<Source> MakeFixedSource(const panel::EngineReadings& readings,

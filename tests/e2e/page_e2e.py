@@ -74,8 +74,9 @@ def web_port(server, seconds):
 class WebSim(EngineSim):
     """engine-sim serving the page on its own link; port is its web port."""
 
-    def __init__(self, program, folder, wine, args):
-        super().__init__(program, folder, wine, f"engine-panel-page-e2e-{os.getpid()}-{time.monotonic_ns()}", args)
+    def __init__(self, program, folder, wine, args, cwd=None):
+        super().__init__(program, folder, wine, f"engine-panel-page-e2e-{os.getpid()}-{time.monotonic_ns()}", args,
+                         cwd)
         self.port = web_port(self, 60 if wine else 10)
 
 
@@ -520,6 +521,44 @@ def case_unknown_dials(panel, sim_program, folder, wine, assets, shots, host_bin
         sim.stop()
 
 
+def case_exceedance_list(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
+    """?exceedances: the list of what engine-sim recorded, newest first,
+    each exceedance once, as its CSV file holds them. engine-sim's scenario
+    at 30 times its speed (a round in 6 s) under a profile of its folder
+    whose ITT red of 500 C every cruise passes and every shutdown ends."""
+    os.makedirs(os.path.join(folder, "aircraft"))
+    with open(os.path.join(folder, "aircraft", "STANDIN.INI"), "w") as f:
+        f.write("[AIRCRAFT]\nTITLE=engine-sim stand-in\n[ITT]\nRED=500\n")
+    sim = WebSim(sim_program, folder, wine, ["--speed", "30", "--web", "0"], cwd=folder)
+    try:
+        with Chromium(900, 480) as browser:
+            browser.open(f"http://127.0.0.1:{sim.port}/?exceedances")
+            rows = "document.querySelectorAll('#exceedance-rows tr').length"
+            wait_for("two exceedances listed", lambda: browser.evaluate(rows) >= 2, 60)
+            cells = browser.evaluate("[...document.querySelectorAll('#exceedance-rows tr')]"
+                                     ".map(r => [...r.children].map(c => c.textContent))")
+            with open(os.path.join(folder, "exceedances.csv"), encoding="utf-8") as f:
+                recorded = [line.split(",") for line in f.read().splitlines()[1:]]
+            expect(len(cells) <= len(recorded), "no row the file does not hold", f"<= {len(recorded)}", len(cells))
+            for shown, line in zip(cells, reversed(recorded[:len(cells)])):
+                expect(shown == [line[0].strip('"')] + line[1:], "a row as its line, newest first", line, shown)
+            for shown in cells:
+                expect(shown[0] == "engine-sim stand-in twin turboprop" and shown[2] == "ITT",
+                       "the stand-in's ITT exceedances", "engine-sim stand-in twin turboprop, ITT", shown)
+                expect(float(shown[4]) > 0 and float(shown[5]) > 500, "a duration and a peak above 500 C",
+                       "> 0, > 500", shown)
+            starts = [(shown[1], shown[3]) for shown in cells]
+            expect(len(set(starts)) == len(starts), "each exceedance once", "distinct", starts)
+            png = browser.screenshot()
+            save_png(shots, "page-exceedances.png", png)
+            lit = sum(1 for red in png_to_rgb(png)[0::3] if red > 128)
+            expect(lit > 500, "the list's pixels on the page", "> 500 light pixels", lit)
+            expect(browser.evaluate("document.getElementById('panel').hidden"), "the canvas hidden")
+            expect_no_problems(browser)
+    finally:
+        sim.stop()
+
+
 def case_dimmed(panel, sim_program, folder, wine, assets, shots, host_bin, engine):
     """?dim=0.5: the same picture at half the brightness, readouts included;
     in the wide layout too."""
@@ -643,6 +682,7 @@ CASES = {
     "one_dial": only_on("native")(case_one_dial),
     "unknown_dials": only_on("native")(chromium_only(case_unknown_dials)),
     "dimmed": only_on("native")(chromium_only(case_dimmed)),
+    "exceedance_list": only_on("native")(chromium_only(case_exceedance_list)),
     "long_press": only_on("native")(chromium_only(case_long_press)),
     "draws_only_changes": only_on("native")(chromium_only(case_draws_only_changes)),
 }

@@ -21,7 +21,9 @@ import sys
 import time
 
 import harness as e2e
-from harness import (EngineSim, Failure, Table, client_pixels, expect, listed, multicast_missing, only_on, readout_colours,
+import page_e2e as page
+from harness.chromium import Chromium
+from harness import (EngineSim, Failure, Table, client_pixels, difference, expect, listed, multicast_missing, only_on, readout_colours,
                      run_cases, start_engine_sim, start_lan_panel, steady_pixels, wait_for)
 
 INDICATORS = "sim/cockpit2/engine/indicators/"
@@ -53,6 +55,9 @@ XPLANE_LIMITS = dict(XPLANE, **{
     LIMITS + "green_lo_ITT": 400, LIMITS + "green_hi_ITT": 650,
     LIMITS + "red_lo_ITT": 650, LIMITS + "red_hi_ITT": 1200,
 })
+# How far a channel of the page's picture may lie from the native panel's
+# where the faces carry an aircraft's marks.
+MARKED_TOLERANCE = 24
 # How long X-Plane may take to show up again, or to be shown gone.
 LIMIT = 2.0
 
@@ -95,12 +100,19 @@ class StandIn:
         self.log = open(os.path.join(self.folder, "xplane-stand-in.log"), "ab")
         args = ([self.program, "--port", str(port)] + self.extra +
                 [f"{name}={value!r}" for name, value in self.served.items()])
-        self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self.log, stdin=subprocess.DEVNULL)
+        self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self.log, stdin=subprocess.PIPE)
         line = self.process.stdout.readline().decode()
         expect(line.startswith("udp port: "), "the stand-in's first line", "udp port: N", line)
         self.port = int(line.split(": ")[1])
 
+    def set(self, values):
+        """Changes values while it serves, as X-Plane does when they change."""
+        for name, value in values.items():
+            self.process.stdin.write(f"{name}={value!r}\n".encode())
+        self.process.stdin.flush()
+
     def stop(self):
+        self.process.stdin.close()
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             self.process.wait(timeout=10)
@@ -109,6 +121,13 @@ class StandIn:
 
     def restart(self):
         self.start(self.port)
+
+
+def stop_all(*programs):
+    """Stops each program that was started (None: not started)."""
+    for program in programs:
+        if program is not None:
+            program.stop()
 
 
 def free_udp_port():
@@ -272,11 +291,106 @@ def case_limits_from_xplane(panel_program, sim_program, stand_in_program, folder
             subprocess.run(["import", "-window", window[0], os.environ["PANEL_E2E_LOOK"]], timeout=30)
         e2e.end_without_box(panel, window)
     finally:
-        if sim is not None:
-            sim.stop()
-        if panel is not None:
-            panel.stop()
-        stand_in.stop()
+        stop_all(sim, panel, stand_in)
+
+
+def aircraft_named(icao, description):
+    """X-Plane's two byte arrays naming the aircraft, a byte's code each, as
+    engine-sim subscribes to them (8 and 64 of their bytes)."""
+    named = {f"sim/aircraft/view/acf_ICAO[{i}]": ord(icao[i]) if i < len(icao) else 0 for i in range(8)}
+    named.update({f"sim/aircraft/view/acf_descrip[{i}]": ord(description[i]) if i < len(description) else 0
+                  for i in range(64)})
+    return named
+
+
+def compare_page(web, window, look):
+    """The page from engine-sim's web port against the native panel's window."""
+    with Chromium(*page.PANEL) as browser:
+        page.page_ready(browser, web)
+        png, shown = page.settled_page_pixels(browser)
+        if look:
+            with open(look.replace(".png", "-page-350.png"), "wb") as f:
+                f.write(png)
+        # The painted marks add hard coloured edges to the faces, on which
+        # the two GLs' sampling differs a little more than on the plain
+        # faces' (17 seen); a needle or a radial a degree off differs by 200.
+        largest, count = difference(shown, client_pixels(window))
+        expect(largest <= MARKED_TOLERANCE, "the page against the native panel under the 350's limits",
+               f"every channel within {MARKED_TOLERANCE}", f"{count} channels off, by up to {largest}")
+
+
+def case_limits_follow_the_aircraft(panel_program, sim_program, stand_in_program, folder, wine, assets, page_too=False):
+    """Another aircraft loaded in X-Plane: its limits on the panel within 2 s,
+    and the exceedance going on ended there with the old aircraft; each
+    exceedance once in exceedances.csv with its duration; the page shows the
+    native panel's picture under the new limits. X-Plane gives an ITT red of
+    650 C; the King Air 350's profile in engine-sim's folder puts it at
+    750 C. So engine 1's 700 C is red in the King Air 200 (no profile) and
+    white in the 350, and its 800 C red in both."""
+    own_ports()
+    link = f"engine-panel-e2e-{os.getpid()}-{time.monotonic_ns()}"
+    os.environ["ENGINE_PANEL_LINK"] = link
+    os.makedirs(os.path.join(folder, "aircraft"))
+    with open(os.path.join(folder, "aircraft", "KA350.INI"), "w") as f:
+        f.write("[AIRCRAFT]\nICAO=B350\n[ITT]\nRED=750\n")
+    stand_in = StandIn(stand_in_program, folder, served=dict(XPLANE_LIMITS, **aircraft_named("BE20", "King Air 200")))
+    sim = panel = None
+    look = os.environ.get("PANEL_E2E_LOOK")
+    try:
+        sim = EngineSim(sim_program, folder, wine, link,
+                        ["--source", f"xplane=127.0.0.1:{stand_in.port}"] + (["--web", "0"] if page_too else []),
+                        cwd=folder)
+        sim.wait_serving(60 if wine else 10)
+        settings = e2e.settings_text(100, 80, 400, 800, "N").encode()
+        panel, window = e2e.start_for_keys(panel_program, folder, wine, settings, assets)
+
+        def itt1():
+            red, amber, white = readout_colours(window, client_pixels(window), -2.95, -3.85, 3)
+            return "red" if red > 20 else "amber" if amber > 20 else "white" if white > 20 else "none"
+
+        wait_for("engine 1's ITT red under X-Plane's limits", lambda: itt1() == "red", 15)
+        if look:
+            subprocess.run(["import", "-window", window[0], look.replace(".png", "-200.png")], timeout=30)
+        stand_in.set(aircraft_named("B350", "Beechcraft King Air 350"))
+        took = timed_wait("engine 1's ITT white under the 350's profile", lambda: itt1() == "white", LIMIT)
+        print(f"the King Air 350's limits shown {took:.2f} s after X-Plane loaded it")
+        if look:
+            subprocess.run(["import", "-window", window[0], look.replace(".png", "-350.png")], timeout=30)
+        if page_too:
+            compare_page(page.web_port(sim, 10), window, look)
+        stand_in.set({INDICATORS + "ITT_deg_C[0]": 800})
+        wait_for("engine 1's 800 C red under the 350's profile", lambda: itt1() == "red", 5)
+        time.sleep(1.5)
+        stand_in.set({INDICATORS + "ITT_deg_C[0]": 700})
+        wait_for("engine 1's 700 C white again", lambda: itt1() == "white", 5)
+        csv = os.path.join(folder, "exceedances.csv")
+
+        def recorded():
+            if not os.path.exists(csv):
+                return []
+            with open(csv, encoding="utf-8") as f:
+                return f.read().splitlines()
+
+        wait_for("the two exceedances recorded", lambda: len(recorded()) >= 3, 5)
+        e2e.end_without_box(panel, window)
+        sim.stop()
+        lines = recorded()
+        expect(len(lines) == 3, "the columns and each exceedance once", 3, lines)
+        expect(lines[0] == "aircraft,engine,dial,start,duration_s,peak", "the columns", "aircraft,...", lines[0])
+        old, new = (line.split(",") for line in lines[1:])
+        expect(old[:3] == ['"King Air 200"', "1", "ITT"] and old[5] == "700.0",
+               "the first ended with the old aircraft", '"King Air 200",1,ITT,...,700.0', old)
+        expect(new[:3] == ['"Beechcraft King Air 350"', "1", "ITT"] and new[5] == "800.0",
+               "the second under the new one's profile", '"Beechcraft King Air 350",1,ITT,...,800.0', new)
+        expect(1.0 <= float(new[4]) <= 5.0, "its duration, the 1.5 s it lasted", "1.0 to 5.0", new[4])
+    finally:
+        stop_all(sim, panel, stand_in)
+
+
+def case_limits_follow_the_aircraft_on_the_page(panel_program, sim_program, stand_in_program, folder, wine, assets):
+    """case_limits_follow_the_aircraft with the page beside the panel: under
+    the new aircraft's limits it shows the native panel's picture."""
+    case_limits_follow_the_aircraft(panel_program, sim_program, stand_in_program, folder, wine, assets, page_too=True)
 
 
 def case_announced_xplane(panel_program, sim_program, stand_in_program, folder, wine, assets):
@@ -361,12 +475,15 @@ CASES = {
     "network_through_xplane": only_on("native")(case_network_through_xplane),
     "itt_in_fahrenheit": only_on("native")(case_itt_in_fahrenheit),
     "limits_from_xplane": case_limits_from_xplane,
+    "limits_follow_the_aircraft": case_limits_follow_the_aircraft,
     "announced_xplane": case_announced_xplane,
     "multicast_beacon": case_multicast_beacon,
 }
+# For builds with the page.
+PAGE_CASES = {"limits_follow_the_aircraft_on_the_page": case_limits_follow_the_aircraft_on_the_page}
 # The stand-in is the native build's, for the Windows build too.
-TABLES = (Table("cases", CASES, ("--assets", "{assets}", "--engine-sim", "{engine_sim}", "--stand-in", "{stand_in}",
-                                 "{panel}"), "xplane."),)
+ARGUMENTS = ("--assets", "{assets}", "--engine-sim", "{engine_sim}", "--stand-in", "{stand_in}", "{panel}")
+TABLES = (Table("cases", CASES, ARGUMENTS, "xplane."), Table("page", PAGE_CASES, ARGUMENTS, "xplane."))
 
 
 def main():
@@ -384,7 +501,8 @@ def main():
     known, rest = parser.parse_known_args()
     stand_in = os.path.abspath(known.stand_in)
     cases = {name: (lambda case: lambda panel, sim, folder, wine, assets, shots:
-                    case(panel, sim, stand_in, folder, wine, assets))(case) for name, case in CASES.items()}
+                    case(panel, sim, stand_in, folder, wine, assets))(case)
+             for name, case in {**CASES, **PAGE_CASES}.items()}
     sys.argv = [sys.argv[0]] + rest
     return run_cases((Table("cases", cases, ()),), "xplane-e2e-")
 

@@ -87,6 +87,7 @@ TEST(ExceedanceLogTest, AppendsTheColumnsOnceThenALinePerExceedance) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(LinesOf(folder.Read("exceedances.csv")).size(), 2u) << "flushed when it ended";
+    EXPECT_EQ(log.Listed(), folder.Read("exceedances.csv")) << "the page's list: what this run recorded";
   }
   {
     const ExceedanceLog again(source, folder.File("exceedances.csv"));
@@ -100,6 +101,8 @@ TEST(ExceedanceLogTest, AppendsTheColumnsOnceThenALinePerExceedance) {
   EXPECT_NE(lines[1].find(",1,ITT,"), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find(",900.0"), std::string::npos) << lines[1];
   EXPECT_NE(lines[2].find(",950.0"), std::string::npos) << lines[2];
+  const ExceedanceLog fresh(source, folder.File("exceedances.csv"));
+  EXPECT_EQ(fresh.Listed(), std::string(kExceedanceColumns) + "\n") << "only those since the start";
 }
 
 }  // namespace

@@ -16,6 +16,20 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = FlightGearFeed::Clock;
 
+TEST(FlightGearFeed, TheAircraftOfTheLastGoodLineWhileTheLinesCome) {
+  const Clock::time_point t0{};
+  FlightGearFeed feed(AircraftLimits{1200, 12000});
+  EXPECT_EQ(feed.Aircraft(t0), "") << "before any line";
+  ASSERT_TRUE(feed.Take("80,1000,900,-6000,70,900,800,-3000,dhc6\n", t0));
+  EXPECT_EQ(feed.Aircraft(t0 + 999ms), "dhc6");
+  ASSERT_TRUE(feed.Take("1,2,3,4,5,6,7,8,dhc6\n80,1000,900,-6000,70,900,800,-3000,ep-twin\n", t0 + 100ms));
+  EXPECT_EQ(feed.Aircraft(t0 + 200ms), "ep-twin") << "another aircraft loaded";
+  ASSERT_TRUE(feed.Take("80,1000,900,-6000,70,900,800,-3000\n", t0 + 300ms));
+  EXPECT_EQ(feed.Aircraft(t0 + 400ms), "") << "a protocol file without the name";
+  ASSERT_TRUE(feed.Take("80,1000,900,-6000,70,900,800,-3000,dhc6\n", t0 + 500ms));
+  EXPECT_EQ(feed.Aircraft(t0 + 500ms + kFlightGearSilence), "") << "FlightGear silent";
+}
+
 TEST(FlightGearFeed, ServesTheLastGoodLineUntilTheLinesStop) {
   const Clock::time_point t0{};
   FlightGearFeed feed(AircraftLimits{1200, 12000});

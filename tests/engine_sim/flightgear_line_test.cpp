@@ -18,10 +18,10 @@ TEST(ParseFlightGearLine, TakesEightFiniteNumbersInTheProtocolOrder) {
   ASSERT_TRUE(line.has_value());
   const FlightGearEngine expected[2] = {{96.5, 1450, 1188, -11400}, {62.25, 950.5, 780, -1200}};
   for (int e = 0; e < 2; ++e) {
-    EXPECT_EQ((*line)[e].n1, expected[e].n1) << "engine " << e;
-    EXPECT_EQ((*line)[e].ittDegF, expected[e].ittDegF) << "engine " << e;
-    EXPECT_EQ((*line)[e].propRpm, expected[e].propRpm) << "engine " << e;
-    EXPECT_EQ((*line)[e].torqueFtLb, expected[e].torqueFtLb) << "engine " << e;
+    EXPECT_EQ(line->engines[e].n1, expected[e].n1) << "engine " << e;
+    EXPECT_EQ(line->engines[e].ittDegF, expected[e].ittDegF) << "engine " << e;
+    EXPECT_EQ(line->engines[e].propRpm, expected[e].propRpm) << "engine " << e;
+    EXPECT_EQ(line->engines[e].torqueFtLb, expected[e].torqueFtLb) << "engine " << e;
   }
 }
 
@@ -37,8 +37,7 @@ TEST(ParseFlightGearLine, WhichLinesAreTaken) {
       {"1e2,2,3,4,5,6,7,8", true},
       {"-0,0,0,0,0,0,0,0", true},
       {"1,2,3,4,5,6,7", false},            // one short
-      {"1,2,3,4,5,6,7,8,9", false},        // one over
-      {"1,2,3,4,5,6,7,8,", false},         // an empty ninth
+      {"1,2,3,4,5,6,7,8,9,10", false},     // two over
       {"1,2,3,,5,6,7,8", false},           // an empty field
       {"1,nan,3,4,5,6,7,8", false},        // ITT not worked out yet
       {"1,-nan,3,4,5,6,7,8", false},
@@ -58,10 +57,31 @@ TEST(ParseFlightGearLine, WhichLinesAreTaken) {
   }
 }
 
+TEST(ParseFlightGearLine, TheAircraftsNameAfterTheNumbersWhereTheLineHasOne) {
+  const std::string good = kGoodLine;
+  const struct {
+    std::string line;
+    std::string aircraft;
+  } cases[] = {
+      {good, ""},  // a protocol file of before
+      {good + ",dhc6\n", "dhc6"},
+      {good + ", Beechcraft King Air B200 \r\n", "Beechcraft King Air B200"},
+      {good + ",", ""},
+      {"1,2,3,4,5,6,7,8,9", "9"},
+  };
+  for (const auto& c : cases) {
+    const auto line = ParseFlightGearLine(c.line);
+    ASSERT_TRUE(line.has_value()) << "line \"" << c.line << "\"";
+    EXPECT_EQ(line->aircraft, c.aircraft) << "line \"" << c.line << "\"";
+  }
+  EXPECT_EQ(ParseFlightGearLine(good + ",dhc6")->engines[1].torqueFtLb, -1200);
+  EXPECT_FALSE(ParseFlightGearLine("1,2,3,4,5,6,7,dhc6").has_value()) << "a name in place of a number";
+}
+
 TEST(LastFlightGearLine, TakesTheLastGoodLineOfADatagram) {
   const auto last = LastFlightGearLine("1,2,3,4,5,6,7,8\n9,9,9,9,9,9,9,9\nbroken\n");
   ASSERT_TRUE(last.has_value());
-  EXPECT_EQ((*last)[0].n1, 9);
+  EXPECT_EQ(last->engines[0].n1, 9);
   EXPECT_FALSE(LastFlightGearLine("broken\n1,2,3\n").has_value());
   EXPECT_FALSE(LastFlightGearLine("").has_value());
 }
@@ -82,7 +102,7 @@ TEST(FlightGearReadings, Conversions) {
   for (const auto& c : cases) {
     for (int e = 0; e < 2; ++e) {
       FlightGearLine line{};
-      line[e] = c.engine;
+      line.engines[e] = c.engine;
       const panel::EngineReadings r = FlightGearReadings(line, limits);
       const double got[5] = {e == 0 ? r.Torque1 : r.Torque2, e == 0 ? r.PropRPM1 : r.PropRPM2,
                              e == 0 ? r.ITT1 : r.ITT2, e == 0 ? r.NH1 : r.NH2, e == 0 ? r.NL1 : r.NL2};
@@ -103,7 +123,7 @@ TEST(FlightGearReadings, Conversions) {
 TEST(FlightGearReadings, ResultsThatAreNotFiniteAreZero) {
   const double huge = std::numeric_limits<double>::max();
   FlightGearLine line{};
-  line[0] = {50, huge, huge, -huge};
+  line.engines[0] = {50, huge, huge, -huge};
   const panel::EngineReadings r = FlightGearReadings(line, AircraftLimits{0.5, 0.5});
   EXPECT_EQ(r.Torque1, 0);
   EXPECT_EQ(r.PropRPM1, 0);

@@ -107,6 +107,20 @@ TEST_F(LinkSourceTest, EngineReadingsTakeOneExchangePerRefreshInterval) {
   EXPECT_EQ(sim.ExchangesSoFar() - before, 3u) << "a new interval, then another offset";
 }
 
+TEST_F(LinkSourceTest, TheAircraftsTitleInAnExchangeOfItsOwnOnceASecond) {
+  panel::test::EngineSimProcess sim(link_, {"--title", "Beechcraft King Air 350i"});
+  LinkSource values(clock_);
+  ASSERT_TRUE(AskUntilServed(values));
+  now_ += kTitleInterval;
+  const std::uint64_t before = sim.ExchangesSoFar();
+  EXPECT_EQ(values.Aircraft(), (panel::AircraftIdentity{"Beechcraft King Air 350i", "", ""}));
+  EXPECT_EQ(values.AircraftTitle(), "Beechcraft King Air 350i");
+  EXPECT_EQ(sim.ExchangesSoFar() - before, 1u) << "once within the interval";
+  now_ += kTitleInterval;
+  values.Aircraft();
+  EXPECT_EQ(sim.ExchangesSoFar() - before, 2u) << "again a second later";
+}
+
 TEST_F(LinkSourceTest, ZerosWithoutASimulatorUntilOneStarts) {
   LinkSource values(clock_);
   for (const panel::EngineField& field : panel::kEngineFields) EXPECT_EQ(Ask(values, field), 0) << field.name;

@@ -129,7 +129,14 @@ TEST(WebRequestDecision, AQueryIsIgnoredAndNothingElseNamesAFile) {
       EXPECT_EQ(answer.file, &file) << target;
     }
   }
-  for (const char* other : {"/index.html/", "/index.html#x", "/web/index.html", "/live/", "/page.js.map"}) {
+  for (const char* target : {"/exceedances.csv", "/exceedances.csv?at=5"}) {
+    request.target = target;
+    const WebAnswer answer = DecideWebRequest(request, "");
+    EXPECT_EQ(answer.kind, WebAnswer::Kind::Exceedances) << target;
+    EXPECT_EQ(answer.status, 200) << target;
+  }
+  for (const char* other : {"/index.html/", "/index.html#x", "/web/index.html", "/live/", "/page.js.map",
+                            "/exceedances.csv/", "/web/exceedances.csv"}) {
     request.target = other;
     EXPECT_EQ(DecideWebRequest(request, "").status, 404) << other;
   }

@@ -94,6 +94,29 @@ TEST_F(WebServerTest, ServesEachFileOfTheSetWithItsTypeOverOneConnection) {
   }
 }
 
+TEST_F(WebServerTest, TheExceedancesAsCsvOnceTheyAreServed) {
+  WebClient client(port_);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port_);
+  client.Send(HttpRequest("GET", "/exceedances.csv", {host}));
+  auto response = client.ReadResponse();
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 404) << "none kept: --web without the log, as in this test's server";
+
+  std::string error;
+  const std::unique_ptr<WebServer> listing = WebServer::Listen({}, folder_.File("web"), source_, error);
+  ASSERT_TRUE(listing) << error;
+  const std::string listed = "aircraft,engine,dial,start,duration_s,peak\n\"B350\",1,ITT,2027-01-05T05:00:00Z,3.2,900.0\n";
+  listing->ServeExceedances([&listed] { return listed; });
+  listing->Start();
+  WebClient reader(listing->Port());
+  reader.Send(HttpRequest("GET", "/exceedances.csv", {"Host: 127.0.0.1:" + std::to_string(listing->Port())}));
+  response = reader.ReadResponse();
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->Header("Content-Type"), "text/csv; charset=utf-8");
+  EXPECT_EQ(response->body, listed);
+}
+
 TEST_F(WebServerTest, RefusesEveryOtherRequestAndServesNothingOutsideTheSet) {
   const std::string host = "Host: 127.0.0.1:" + std::to_string(port_);
   const auto upgradeWithout = [this](std::string_view name) {

@@ -232,7 +232,9 @@ TEST(XPlaneLimits, SubscribedAtTheirOwnRateAndGoneWithXPlane) {
   EXPECT_EQ(SubscriptionRate(kPropMinGreen), kXPlaneLimitRate);
   EXPECT_EQ(SubscriptionRate(LimitDataref(kLimitN2, kRedHi)), kXPlaneLimitRate);
   EXPECT_EQ(std::string(kXPlaneDatarefNames[LimitDataref(kLimitItt, kRedLo)]), "sim/aircraft/limits/red_lo_ITT");
-  EXPECT_EQ(LimitDataref(kLimitN2, kRedHi) + 1u, std::uint32_t{kXPlaneDatarefCount});
+  EXPECT_EQ(LimitDataref(kLimitN2, kRedHi) + 1u, std::uint32_t{kIcaoFirst});
+  EXPECT_EQ(kXPlaneDatarefNames[kIcaoFirst + 3], "sim/aircraft/view/acf_ICAO[3]");
+  EXPECT_EQ(kXPlaneDatarefNames[kXPlaneDatarefCount - 1], "sim/aircraft/view/acf_descrip[63]");
 
   const XPlaneFeed::Clock::time_point t{};
   XPlaneFeed feed;
@@ -361,6 +363,51 @@ TEST(XPlaneHelp, NamesTheLocalPortTheBeaconAndTheSettingOfXPlane12) {
                                   std::string("\"Accept incoming connections\"")}) {
     EXPECT_NE(usage.find(told), std::string::npos) << told << " missing from --help";
   }
+}
+
+// bytes as X-Plane sends a byte array's elements: each code as a float.
+void PutText(XPlaneValues& values, std::uint32_t first, const std::vector<float>& codes) {
+  for (std::size_t i = 0; i < codes.size(); ++i) values[first + i] = codes[i];
+}
+
+std::vector<float> Codes(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(XPlaneAircraft, TheDesignatorAndDescriptionFromTheirBytes) {
+  const struct {
+    std::vector<float> icao;
+    std::vector<float> description;
+    panel::AircraftIdentity expected;
+  } cases[] = {
+      {Codes("B350"), Codes("Beechcraft King Air 350"), {"Beechcraft King Air 350", "B350", ""}},
+      {Codes("BE9L  "), Codes("King Air C90B\t "), {"King Air C90B", "BE9L", ""}},
+      {{}, {}, {}},
+      // The text ends at the first value that is not a character's code.
+      {{66, 51, 0, 53}, {75, 65, -1, 65}, {"KA", "B3", ""}},
+      {{66, 51.5f, 53}, {75, 256, 65}, {"K", "B", ""}},
+      {{66, std::nanf(""), 53}, {75, std::numeric_limits<float>::infinity()}, {"K", "B", ""}},
+  };
+  for (const auto& c : cases) {
+    XPlaneValues values = FreshXPlaneValues();
+    PutText(values, kIcaoFirst, c.icao);
+    PutText(values, kDescriptionFirst, c.description);
+    EXPECT_EQ(ConvertXPlaneAircraft(values), c.expected) << c.expected.title << " / " << c.expected.icao;
+  }
+  // All the bytes taken, a text as long as them.
+  XPlaneValues values = FreshXPlaneValues();
+  PutText(values, kDescriptionFirst, Codes(std::string(kDescriptionBytes, 'D')));
+  PutText(values, kIcaoFirst, Codes(std::string(kIcaoBytes, 'I')));
+  EXPECT_EQ(ConvertXPlaneAircraft(values).title, std::string(kDescriptionBytes, 'D'));
+  EXPECT_EQ(ConvertXPlaneAircraft(values).icao, std::string(kIcaoBytes, 'I'));
+}
+
+TEST(XPlaneAircraft, FromTheAnswersAndGoneWithXPlane) {
+  const XPlaneFeed::Clock::time_point t{};
+  XPlaneFeed feed;
+  std::vector<std::pair<std::uint32_t, float>> pairs;
+  for (std::size_t i = 0; i < 4; ++i) pairs.emplace_back(kIcaoFirst + i, static_cast<float>("DHC6"[i]));
+  ASSERT_TRUE(feed.Take(Answer("RREF,", pairs), t));
+  EXPECT_EQ(feed.Aircraft(t).icao, "DHC6");
+  EXPECT_EQ(feed.Aircraft(t + kXPlaneGoneAfter), panel::AircraftIdentity{}) << "X-Plane gone";
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <functional>
 #include <thread>
 
+#include "data/aircraft_profile.h"
 #include "data/link_block.h"
 #include "data/link_client.h"
+#include "data/sim_link.h"
 #include "data/link_endpoint.h"
 #include "engine_sim/sources/link_source.h"
 #include "engine_sim/sources/xplane/xplane_beacon.h"
@@ -22,6 +24,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/engine_sim_process.h"
 #include "tests/support/report_line.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/xplane_beacon_stand_in.h"
 #include "tests/support/xplane_stand_in.h"
 
@@ -147,6 +150,60 @@ TEST_F(XPlaneSourceTest, ServesXPlaneOverTheLinkZerosWhileGoneAndBackWithoutHelp
     for (int i = 0; i < 100 && xplane.Subscriptions() != 0; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(xplane.Subscriptions(), 0u) << "engine-sim ends its subscriptions at exit";
   }
+}
+
+// Sets X-Plane's byte array name to text, zeros after it, as X-Plane sends it.
+void SetText(panel::test::XPlaneStandIn& xplane, const std::string& name, const std::string& text, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    xplane.Set(name + "[" + std::to_string(i) + "]", i < text.size() ? static_cast<float>(text[i]) : 0.0f);
+  }
+}
+
+TEST_F(XPlaneSourceTest, TheAircraftItsDesignatorNamesGetsItsProfileAndAnotherItsOwnLimitsWithinTwoSeconds) {
+  const panel::test::TempFolder folder;  // engine-sim's current folder
+  std::filesystem::create_directory(folder.File("aircraft"));
+  folder.Write("aircraft/KA350.INI", "[AIRCRAFT]\nICAO=B350\n[ITT]\nRED=820\n");
+  std::map<std::string, float> values = kXPlaneValues;
+  values["sim/aircraft/limits/green_lo_ITT"] = 400;
+  values["sim/aircraft/limits/green_hi_ITT"] = 800;
+  values["sim/aircraft/limits/red_lo_ITT"] = 800;
+  values["sim/aircraft/limits/red_hi_ITT"] = 1200;
+  panel::test::XPlaneStandIn xplane(values);
+  SetText(xplane, "sim/aircraft/view/acf_ICAO", "B350", kIcaoBytes);
+  SetText(xplane, "sim/aircraft/view/acf_descrip", "Beechcraft King Air 350", kDescriptionBytes);
+  panel::test::ChildProcess sim = StartEngineSim(xplane.Port());
+  const auto served = [&](const std::string& title, double ittRed) {
+    const std::optional<panel::SimulatorAircraft> aircraft = panel::FetchAircraftSim();
+    if (!aircraft || aircraft->title != title) return false;
+    const auto limits = panel::ReadLimitsText(aircraft->limits);
+    return limits && limits->Of(panel::DialRow::Itt).red == ittRed;
+  };
+  const auto within = [&](const std::string& title, double ittRed, Clock::duration limit) {
+    const auto start = Clock::now();
+    panel::LinkResult result;
+    while (Clock::now() - start < limit) {
+      if (!panel::LinkOpen(0, result) && result != panel::LinkResult::Open) {
+        std::this_thread::sleep_for(20ms);
+        continue;
+      }
+      if (served(title, ittRed)) return std::optional<Clock::duration>(Clock::now() - start);
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::optional<Clock::duration>();
+  };
+  const auto first = within("Beechcraft King Air 350", 820, 10s);
+  const std::optional<panel::SimulatorAircraft> shown = panel::FetchAircraftSim();
+  ASSERT_TRUE(first) << "served \"" << (shown ? shown->title : "nothing") << "\", expected the profile's ITT red of 820";
+  SetText(xplane, "sim/aircraft/view/acf_ICAO", "BE20", kIcaoBytes);
+  SetText(xplane, "sim/aircraft/view/acf_descrip", "Super King Air 200", kDescriptionBytes);
+  const auto changed = within("Super King Air 200", 800, 5s);
+  const std::optional<panel::SimulatorAircraft> after = panel::FetchAircraftSim();
+  ASSERT_TRUE(changed) << "X-Plane's own ITT red of 800 for an aircraft without a profile; served \""
+                       << (after ? after->title + "\" and " + after->limits : "nothing\"");
+  EXPECT_LT(*changed, 2s) << "after " << std::chrono::duration<double>(*changed).count() << " s";
+  panel::LinkClose();
+  xplane.Stop();
+  EXPECT_EQ(sim.Stop(5s), 0);
 }
 
 TEST_F(XPlaneSourceTest, ExchangesCountTheDatagramsReceived) {

@@ -23,8 +23,9 @@ using engine_sim::FlightGearLine;
 void CheckNumbersReadBack(std::string_view line, const FlightGearLine& parsed) {
   std::string text(line);
   if (!text.empty() && text.back() == '\r') text.pop_back();
-  const double expected[8] = {parsed[0].n1, parsed[0].ittDegF, parsed[0].propRpm, parsed[0].torqueFtLb,
-                              parsed[1].n1, parsed[1].ittDegF, parsed[1].propRpm, parsed[1].torqueFtLb};
+  const auto& e = parsed.engines;
+  const double expected[8] = {e[0].n1, e[0].ittDegF, e[0].propRpm, e[0].torqueFtLb,
+                              e[1].n1, e[1].ittDegF, e[1].propRpm, e[1].torqueFtLb};
   const char* at = text.c_str();
   for (int i = 0; i < 8; ++i) {
     char* end = nullptr;
@@ -32,8 +33,10 @@ void CheckNumbersReadBack(std::string_view line, const FlightGearLine& parsed) {
     panel::fuzz::Check(end != at && value == expected[i], "a number taken reads the same with strtod",
                        std::to_string(expected[i]), std::to_string(value));
     while (*end == ' ' || *end == '\t') ++end;
-    panel::fuzz::Check(*end == (i == 7 ? '\0' : ','), "eight numbers separated by commas", "separator",
-                       std::string(1, *end));
+    const bool last = i == 7 && (*end == '\0' || (*end == ',' && std::string_view(end + 1).find(',') ==
+                                                                       std::string_view::npos));
+    panel::fuzz::Check(last || (i < 7 && *end == ','), "eight numbers separated by commas, then at most a name",
+                       "separator", std::string(1, *end));
     at = end + 1;
   }
 }

@@ -20,7 +20,7 @@ class SetSource : public engine_sim::Source {
     const std::lock_guard lock(mutex_);
     return reads_;
   }
-  std::optional<panel::AircraftLimits> AircraftLimits() override {
+  std::optional<panel::AircraftLimits> SimulatorLimits() override {
     const std::lock_guard lock(mutex_);
     return limits_;
   }

@@ -5,9 +5,12 @@
 // port of its own as X-Plane does (--same-port: from the port it receives
 // on); with --beacon-to it announces itself there with X-Plane's beacon in
 // --role (default 1, master). Prints "udp port: N" once it answers, then
-// serves until it is killed; a dataref not named is 0.
+// serves until it is killed; a dataref not named is 0. Each line NAME=VALUE
+// on standard input changes a value while it serves (another aircraft
+// loaded, an engine's ITT rising).
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -60,6 +63,12 @@ int main(int argc, char** argv) {
     }
     std::printf("udp port: %u\n", static_cast<unsigned>(standIn.Port()));
     std::fflush(stdout);
+    for (std::string line; std::getline(std::cin, line);) {
+      const std::size_t equals = line.rfind('=');
+      if (equals != std::string::npos && equals > 0) {
+        standIn.Set(line.substr(0, equals), std::strtof(line.c_str() + equals + 1, nullptr));
+      }
+    }
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "%s\n", error.what());

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine_sim/sources/flightgear/flightgear_line.h"
@@ -33,13 +34,19 @@ class FlightGearFeed {
   // The readings at `now`: the last good line's, or all zero when none has
   // come, or the last came kFlightGearSilence or longer before now.
   panel::EngineReadings Readings(Clock::time_point now) const;
+  // The aircraft's name (/sim/aircraft) of the last good line, when it had
+  // one; empty when it had none or, as the readings, FlightGear is silent.
+  std::string Aircraft(Clock::time_point now) const;
 
   // True once per feed, at the first call after the lines taken have looked
   // for kNoJsbSimAfter like an aircraft without JSBSim's engine properties.
   bool NoJsbSimWarningDue();
 
  private:
+  bool Silent(Clock::time_point now) const;
+
   AircraftLimits limits_;
+  std::string aircraft_;
   std::optional<Clock::time_point> lastLine_;
   std::optional<Clock::time_point> noJsbSimSince_;
   bool noJsbSimDue_ = false;

@@ -32,22 +32,28 @@ std::optional<FlightGearLine> ParseFlightGearLine(std::string_view line) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   std::array<double, 2 * kFlightGearFieldsPerEngine> numbers{};
+  std::optional<std::string_view> aircraft;
   std::size_t count = 0;
   for (;;) {
     const std::size_t comma = line.find(',');
-    if (count == numbers.size()) return std::nullopt;
-    const auto number = FiniteNumber(line.substr(0, comma));
-    if (!number) return std::nullopt;
-    numbers[count++] = *number;
+    if (aircraft) return std::nullopt;
+    if (count == numbers.size()) {
+      aircraft = TrimBlanks(line.substr(0, comma));
+    } else {
+      const auto number = FiniteNumber(line.substr(0, comma));
+      if (!number) return std::nullopt;
+      numbers[count++] = *number;
+    }
     if (comma == std::string_view::npos) break;
     line.remove_prefix(comma + 1);
   }
   if (count != numbers.size()) return std::nullopt;
   FlightGearLine parsed;
-  for (std::size_t e = 0; e < parsed.size(); ++e) {
+  for (std::size_t e = 0; e < parsed.engines.size(); ++e) {
     const double* n = &numbers[e * kFlightGearFieldsPerEngine];
-    parsed[e] = FlightGearEngine{n[0], n[1], n[2], n[3]};
+    parsed.engines[e] = FlightGearEngine{n[0], n[1], n[2], n[3]};
   }
+  parsed.aircraft = aircraft.value_or(std::string_view());
   return parsed;
 }
 
@@ -68,10 +74,11 @@ panel::EngineReadings FlightGearReadings(const FlightGearLine& line, const Aircr
     double torque, propRpm, itt, nh, nl;
   };
   Engine engines[2];
-  for (std::size_t e = 0; e < line.size(); ++e) {
-    const double propRpm = FiniteOrZero(line[e].propRpm / limits.maxPropRpm);
-    engines[e] = Engine{FiniteOrZero(std::fabs(line[e].torqueFtLb) / limits.ratedTorqueFtLb), propRpm,
-                        FiniteOrZero(line[e].ittDegF + kRankineOffset), line[e].n1, FiniteOrZero(100 * propRpm)};
+  for (std::size_t e = 0; e < line.engines.size(); ++e) {
+    const FlightGearEngine& engine = line.engines[e];
+    const double propRpm = FiniteOrZero(engine.propRpm / limits.maxPropRpm);
+    engines[e] = Engine{FiniteOrZero(std::fabs(engine.torqueFtLb) / limits.ratedTorqueFtLb), propRpm,
+                        FiniteOrZero(engine.ittDegF + kRankineOffset), engine.n1, FiniteOrZero(100 * propRpm)};
   }
   panel::EngineReadings readings;
   readings.Torque1 = engines[0].torque;

@@ -5,12 +5,15 @@
 // A line holds, for engine 0 and then engine 1, the gas generator's speed
 // (n1, percent), the ITT (degrees Fahrenheit), the propeller's speed (rpm)
 // and the propeller's torque (ft lb, negative while the engine drives the
-// propeller): eight decimal numbers with a full stop, separated by commas.
+// propeller): eight decimal numbers with a full stop, separated by commas;
+// then the aircraft's name (/sim/aircraft), which a protocol file copied
+// before it was added does not send.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "runtime/engine_readings.h"
@@ -24,7 +27,10 @@ struct FlightGearEngine {
   double torqueFtLb = 0;  // propeller torque, ft lb, either sign
 };
 
-using FlightGearLine = std::array<FlightGearEngine, 2>;
+struct FlightGearLine {
+  std::array<FlightGearEngine, 2> engines;
+  std::string aircraft;  // empty when the line has none
+};
 
 // The numbers of one line per engine, in the protocol file's order.
 inline constexpr std::size_t kFlightGearFieldsPerEngine = 4;
@@ -37,9 +43,9 @@ struct AircraftLimits {
 };
 
 // One line, without or with its line end ("\n" or "\r\n"). Blanks around a
-// number are allowed. Nothing unless the line holds exactly eight numbers and
-// every one is finite: FlightGear prints "nan" for a value it has not
-// worked out yet.
+// field are allowed. Nothing unless the line holds exactly eight numbers,
+// every one finite (FlightGear prints "nan" for a value it has not worked
+// out yet), and at most a ninth field, the aircraft's name.
 std::optional<FlightGearLine> ParseFlightGearLine(std::string_view line);
 
 // The last line of a datagram (one or more lines) that parses; nothing when

@@ -95,6 +95,11 @@ panel::EngineReadings FlightGearSource::Readings() {
   return state_->feed.Readings(FlightGearFeed::Clock::now());
 }
 
+panel::AircraftIdentity FlightGearSource::Aircraft() {
+  const std::lock_guard<std::mutex> hold(state_->lock);
+  return {"", "", state_->feed.Aircraft(FlightGearFeed::Clock::now())};
+}
+
 std::optional<std::uint64_t> FlightGearSource::Exchanges() const {
   const std::lock_guard<std::mutex> hold(state_->lock);
   return state_->datagrams;

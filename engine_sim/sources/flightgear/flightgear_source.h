@@ -30,6 +30,8 @@ class FlightGearSource : public Source {
   std::uint16_t Port() const;
   // Any thread.
   panel::EngineReadings Readings() override;
+  // Named by FlightGear's /sim/aircraft (the ninth field of a line).
+  panel::AircraftIdentity Aircraft() override;
   // Datagrams received since start, good lines or not.
   std::optional<std::uint64_t> Exchanges() const override;
 

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 #include "data/link_block.h"
 
 namespace engine_sim {
 
-const std::array<const char*, kXPlaneDatarefCount> kXPlaneDatarefNames{
+namespace {
+
+constexpr const char* kFixedNames[kIcaoFirst]{
     "sim/cockpit2/engine/indicators/torque_n_mtr[0]",
     "sim/cockpit2/engine/indicators/torque_n_mtr[1]",
     "sim/cockpit2/engine/indicators/prop_speed_rpm[0]",
@@ -52,7 +55,23 @@ const std::array<const char*, kXPlaneDatarefCount> kXPlaneDatarefNames{
     "sim/aircraft/limits/red_hi_N2",
 };
 
-namespace {
+// name[0] to name[count - 1] from first on.
+void ElementNames(std::array<std::string, kXPlaneDatarefCount>& names, std::uint32_t first, std::uint32_t count,
+                  const std::string& name) {
+  for (std::uint32_t i = 0; i < count; ++i) names[first + i] = name + "[" + std::to_string(i) + "]";
+}
+
+// The text of count bytes sent as floats from first on.
+std::string TextOf(const XPlaneValues& values, std::uint32_t first, std::uint32_t count) {
+  std::string text;
+  for (std::uint32_t i = first; i < first + count; ++i) {
+    const float code = values[i];
+    if (!(code >= 1 && code <= 255) || code != std::floor(code)) break;
+    text += static_cast<char>(static_cast<unsigned char>(code));
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
 
 constexpr char kAnswerTag[] = {'R', 'R', 'E', 'F'};
 
@@ -96,6 +115,18 @@ panel::DialLimits DialOf(const XPlaneValues& v, XPlaneLimitQuantity quantity, do
 
 }  // namespace
 
+const std::array<std::string, kXPlaneDatarefCount> kXPlaneDatarefNames = [] {
+  std::array<std::string, kXPlaneDatarefCount> names;
+  std::copy(std::begin(kFixedNames), std::end(kFixedNames), names.begin());
+  ElementNames(names, kIcaoFirst, kIcaoBytes, "sim/aircraft/view/acf_ICAO");
+  ElementNames(names, kDescriptionFirst, kDescriptionBytes, "sim/aircraft/view/acf_descrip");
+  return names;
+}();
+
+panel::AircraftIdentity ConvertXPlaneAircraft(const XPlaneValues& values) {
+  return {TextOf(values, kDescriptionFirst, kDescriptionBytes), TextOf(values, kIcaoFirst, kIcaoBytes), ""};
+}
+
 std::uint32_t SubscriptionRate(XPlaneDataref dataref) {
   return dataref >= kPropMinGreen ? kXPlaneLimitRate : kXPlaneRate;
 }
@@ -127,8 +158,8 @@ Subscription SubscriptionDatagram(XPlaneDataref dataref, std::uint32_t frequency
   std::memcpy(datagram.data(), "RREF", 4);  // and the zero byte after it
   panel::PutU32(datagram.data() + 5, frequency);
   panel::PutU32(datagram.data() + 9, dataref);
-  const char* name = kXPlaneDatarefNames[dataref];
-  std::memcpy(datagram.data() + 13, name, std::min(std::strlen(name), kDatarefNameSize - 1));
+  const std::string& name = kXPlaneDatarefNames[dataref];
+  std::memcpy(datagram.data() + 13, name.data(), std::min(name.size(), kDatarefNameSize - 1));
   return datagram;
 }
 
@@ -191,6 +222,10 @@ bool XPlaneFeed::Take(std::span<const std::byte> datagram, Clock::time_point now
 
 panel::EngineReadings XPlaneFeed::Readings(Clock::time_point now) const {
   return Gone(now) ? panel::EngineReadings{} : ConvertXPlaneValues(values_);
+}
+
+panel::AircraftIdentity XPlaneFeed::Aircraft(Clock::time_point now) const {
+  return Gone(now) ? panel::AircraftIdentity{} : ConvertXPlaneAircraft(values_);
 }
 
 std::optional<panel::AircraftLimits> XPlaneFeed::Limits(Clock::time_point now) const {

@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "data/aircraft_profiles.h"
 #include "render/dial_limits.h"
 #include "runtime/engine_readings.h"
 
@@ -65,8 +67,16 @@ enum XPlaneDataref : std::uint32_t {
   // kItt1), N1 and N2 (percent) in turn, each green, yellow and red range's
   // low and high end; 0 where the aircraft gives none.
   kLimitsFirst,
-  kXPlaneDatarefCount = kLimitsFirst + 24
+  // The aircraft's ICAO type designator and its description, a byte each
+  // (sim/aircraft/view/acf_ICAO[i] and acf_descrip[i]: X-Plane sends each
+  // byte of a byte array as a float of its code): the first kIcaoBytes of 40
+  // (a designator has at most 4 letters) and kDescriptionBytes of 260.
+  kIcaoFirst = kLimitsFirst + 24,
+  kDescriptionFirst = kIcaoFirst + 8,
+  kXPlaneDatarefCount = kDescriptionFirst + 64
 };
+inline constexpr std::uint32_t kIcaoBytes = kDescriptionFirst - kIcaoFirst;
+inline constexpr std::uint32_t kDescriptionBytes = kXPlaneDatarefCount - kDescriptionFirst;
 
 // The quantities and ends of the limits, in their order from kLimitsFirst.
 enum XPlaneLimitQuantity : std::uint32_t { kLimitTorque, kLimitItt, kLimitN1, kLimitN2 };
@@ -76,10 +86,10 @@ constexpr XPlaneDataref LimitDataref(XPlaneLimitQuantity quantity, XPlaneLimitEn
 }
 
 // kXPlaneRate for the readings and their scales, kXPlaneLimitRate for the
-// limits.
+// limits and the aircraft's identity.
 std::uint32_t SubscriptionRate(XPlaneDataref dataref);
 
-extern const std::array<const char*, kXPlaneDatarefCount> kXPlaneDatarefNames;
+extern const std::array<std::string, kXPlaneDatarefCount> kXPlaneDatarefNames;
 
 // The latest value of each dataref.
 using XPlaneValues = std::array<float, kXPlaneDatarefCount>;
@@ -120,6 +130,12 @@ panel::EngineReadings ConvertXPlaneValues(const XPlaneValues& values);
 // the aircraft gives none.
 std::optional<panel::AircraftLimits> ConvertXPlaneLimits(const XPlaneValues& values);
 
+// The aircraft as X-Plane names it: title from the description, icao from
+// the designator, each the text of its bytes up to the first that is not a
+// character (0, negative, above 255, not a whole number), blanks at its end
+// dropped; no name (X-Plane gives no name to match by).
+panel::AircraftIdentity ConvertXPlaneAircraft(const XPlaneValues& values);
+
 // While no answer has come for kXPlaneGoneAfter, X-Plane counts as gone:
 // every reading is 0, and the subscriptions are sent again every
 // kResubscribeInterval (a restarted X-Plane has forgotten them). While it
@@ -146,6 +162,8 @@ class XPlaneFeed {
   panel::EngineReadings Readings(Clock::time_point now) const;
   // ConvertXPlaneLimits of the latest values; nothing while X-Plane is gone.
   std::optional<panel::AircraftLimits> Limits(Clock::time_point now) const;
+  // ConvertXPlaneAircraft of the latest values; empty while X-Plane is gone.
+  panel::AircraftIdentity Aircraft(Clock::time_point now) const;
   // The datarefs whose subscriptions are to be sent at now: every one at
   // the first call (and the first after StartOver), then each one once every
   // kResubscribeInterval while it has had no answer for that long (all of

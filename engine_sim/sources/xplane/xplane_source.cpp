@@ -53,7 +53,11 @@ class XPlaneSource : public Source {
     const std::scoped_lock lock(mutex_);
     return feed_.Answers();
   }
-  std::optional<panel::AircraftLimits> AircraftLimits() override {
+  panel::AircraftIdentity Aircraft() override {
+    const std::scoped_lock lock(mutex_);
+    return feed_.Aircraft(Clock::now());
+  }
+  std::optional<panel::AircraftLimits> SimulatorLimits() override {
     const std::scoped_lock lock(mutex_);
     return feed_.Limits(Clock::now());
   }

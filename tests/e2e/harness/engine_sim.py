@@ -24,7 +24,7 @@ FIXED = "Torque1=0.853,Torque2=0.5,PropRPM1=0.95,PropRPM2=0.7,ITT1=2000,ITT2=150
 class EngineSim:
     """engine-sim started on the test's link, its output in a file."""
 
-    def __init__(self, program, folder, wine, link, args):
+    def __init__(self, program, folder, wine, link, args, cwd=None):
         env = dict(os.environ, ENGINE_PANEL_LINK=link)
         if wine:
             env.setdefault("WINEPREFIX", "/tmp/engine-panel-wineprefix")
@@ -35,7 +35,7 @@ class EngineSim:
         self.env = env
         self.image = os.path.basename(program)
         self.process = subprocess.Popen(command, env=env, stdout=self.log, stderr=subprocess.STDOUT,
-                                        stdin=subprocess.DEVNULL, start_new_session=True)
+                                        stdin=subprocess.DEVNULL, start_new_session=True, cwd=cwd)
         self.wine = wine
 
     def output(self):
