@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
   }
   std::error_code noCurrentFolder;
   const std::filesystem::path currentFolder = std::filesystem::current_path(noCurrentFolder);
-  engine_sim::UseProfileFolder(*source, engine_sim::FindProfileFolder(currentFolder, programFolder));
+  const std::string profilesLine =
+      engine_sim::UseProfileFolder(*source, engine_sim::FindProfileFolder(currentFolder, programFolder));
   const engine_sim::ExceedanceLog exceedances(*source, engine_sim::kExceedanceFileName);
   std::unique_ptr<engine_sim::TcpServer> tcp;
   if (options.tcp) {
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     web->ServeExceedances([&exceedances] { return exceedances.Listed(); });
   }
   std::unique_ptr<engine_sim::Announcer> announcer;
-  const auto startServing = [&tcp, &web, &options, &announcer] {
+  const auto startServing = [&tcp, &web, &options, &announcer, &profilesLine] {
     // Serving first, the lines queued: a console paused or a pipe nobody
     // reads holds back no server, only the lines.
     if (tcp) tcp->Start();
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
                (loopback ? " in a browser on this PC (--listen 0.0.0.0 for a tablet)\n" : " on a tablet\n");
       if (!loopback) lines += engine_sim::TabletCodesText(*web, options.web->listen);
     }
+    lines += profilesLine;
     if (!lines.empty()) engine_sim::ReportText(std::move(lines));
     announcer = engine_sim::AnnounceServers(options, tcp ? tcp->Port() : 0, web ? web->Port() : 0);
   };

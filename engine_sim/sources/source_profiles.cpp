@@ -7,16 +7,17 @@
 
 namespace engine_sim {
 
-void UseProfileFolder(Source& source, const std::optional<std::filesystem::path>& folder) {
-  if (!folder) return;
+std::string UseProfileFolder(Source& source, const std::optional<std::filesystem::path>& folder) {
+  if (!folder) return {};
   panel::ProfileFolder read = panel::ReadProfileFolder(folder->string());
   if (!read.problems.empty()) {
     std::string text = "engine-sim: these lines of the aircraft profiles were left out:\n";
     for (const panel::ProfileProblem& problem : read.problems) text += "  " + panel::ProblemText(problem) + "\n";
     ReportErrorText(std::move(text));
   }
-  ReportText("aircraft profiles: " + std::to_string(read.profiles.size()) + " in " + folder->string() + "\n");
+  const std::size_t count = read.profiles.size();
   source.UseProfiles(std::move(read.profiles));
+  return "aircraft profiles: " + std::to_string(count) + " in " + folder->string() + "\n";
 }
 
 }  // namespace engine_sim

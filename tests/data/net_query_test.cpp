@@ -196,9 +196,10 @@ TEST_F(NetQueryTest, EngineSimServesEachValueInItsFieldAndCountsTheRequests) {
 }
 
 TEST_F(NetQueryTest, EngineSimServesTheAircraftsTitleAndLimitsAsText) {
-  EngineSimServer sim({"--fixed", kFixedValues, "--separator", ".", "--title", "DHC6 Twin Otter"});
+  EngineSimServer sim({"--fixed", kFixedValues, "--separator", ".", "--title", "Example Twin Turboprop"});
   ConnectNetClient(sim.Port());
-  EXPECT_EQ(FetchAircraftNet(), (SimulatorAircraft{"DHC6 Twin Otter", ""})) << "--fixed gives no limits";
+  EXPECT_EQ(FetchAircraftNet(), (SimulatorAircraft{"Example Twin Turboprop", ""}))
+      << "--fixed gives no limits, and no shipped profile matches";
   ExpectReadings(kValues, FetchReadingsNet(), "after the texts");
   EXPECT_EQ(sim.RequestsSoFar(), 2 + kEngineFields.size());
   NetClient.reset();

@@ -74,9 +74,10 @@ TEST_F(SimLink, EachFrameIsOneExchangeWithEveryValueInItsField) {
 }
 
 TEST_F(SimLink, TheAircraftTitleComesInAnExchangeOfItsOwn) {
-  EngineSim sim(link_, {"--title", "Beechcraft King Air 350i"});
+  EngineSim sim(link_, {"--title", "Example Twin Turboprop"});
   OpenWhenServed();
-  const SimulatorAircraft served{"Beechcraft King Air 350i", ""};  // --fixed gives no limits
+  // --fixed gives no limits, and no shipped profile beside engine-sim matches.
+  const SimulatorAircraft served{"Example Twin Turboprop", ""};
   EXPECT_EQ(FetchAircraftSim(), served);
   const std::uint64_t before = sim.ExchangesSoFar();
   ExpectReadings(kEngineSimFixedReadings, FetchReadingsSim(), "after the title");

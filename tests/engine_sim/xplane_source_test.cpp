@@ -212,13 +212,17 @@ TEST_F(XPlaneSourceTest, ExchangesCountTheDatagramsReceived) {
   ASSERT_TRUE(TimeUntil(Served, 10s));
   // 60 periods a second, each two datagrams (the stand-in sends 8 pairs at most in one).
   std::uint64_t last = 0;
-  for (int line = 0; line < 4; ++line) {
+  int counts = 0;
+  for (int line = 0; line < 6 && counts < 4; ++line) {
     const auto text = sim.ReadLine(3s);
     ASSERT_TRUE(text);
+    if (text->starts_with("aircraft profiles: ")) continue;  // the start's one line beside the counts
     const auto exchanges = panel::test::ReportedCount(*text, "exchanges");
     ASSERT_TRUE(exchanges) << *text;
     last = *exchanges;
+    ++counts;
   }
+  ASSERT_EQ(counts, 4) << "count lines read";
   EXPECT_GT(last, 120u) << "after at least two seconds of answers";
   xplane.Stop();
   EXPECT_EQ(sim.Stop(5s), 0);
