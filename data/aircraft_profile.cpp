@@ -198,7 +198,9 @@ void AddDial(std::string& text, const char* section, const DialLimits& d) {
   if (!d.timed.empty()) {
     text += "TIMED=";
     for (std::size_t i = 0; i < d.timed.size(); ++i) {
-      text += (i ? "|" : "") + RangeText(d.timed[i].range) + "," + Decimal(d.timed[i].seconds);
+      // Appended piece by piece: GCC 12 at -O3 takes "const char* + string&&" for an overlapping copy.
+      if (i) text += '|';
+      text += RangeText(d.timed[i].range) + "," + Decimal(d.timed[i].seconds);
     }
     text += "\n";
   }

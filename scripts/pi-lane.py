@@ -15,8 +15,11 @@ power is pulled (SIGKILL): the boot and root partitions must hold the bytes
 they had before the boot; the key partition changed once, at the first boot,
 when the card's host keys were made. The second boot must pass the same
 checks and show the same host key. A third boot with demo=no (so that no
-engine-sim is found on the restricted network) keeps the waiting page and
-its mistakes on the screen: boot3-mistakes.png, the still picture it shows. Exit 0 only when all passed; pictures and logs stay in
+engine-sim is found on the restricted network) keeps the waiting page on the
+screen: each of its lines, and the planted mistakes' words each on its own,
+must be where the host's page (read-settings and the kiosk's launcher on the
+same settings file, drawn by Chromium) has them: boot3-mistakes.png. Exit 0
+only when all passed; pictures and logs stay in
 the results folder, and the host page's reference with them, used again while
 the page, engine-sim and the screen's size are the same.
 """
@@ -35,6 +38,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pi_lane.qemu import (BootPartition, LaneError, Machine, boot_offset, firmware_files,  # noqa: E402
                           free_port, host_key, partitions, with_setting)
 from pi_lane.reference import CHANNEL_TOLERANCE, Reference, difference, png_to_rgb  # noqa: E402
+from pi_lane.waiting import MATCHING, WaitingPage  # noqa: E402
 
 SHOT_EVERY = 2.0       # seconds between looks while the machine boots
 KEEP_EVERY = 60.0      # seconds between the pictures of a boot that are kept
@@ -46,6 +50,8 @@ APART_AT_MOST = 30.0   # ... when the values stood still for the first few
 SERIAL = "console=ttyAMA0,115200 systemd.journald.forward_to_console=1"
 # The settings planted: the demo, and two mistakes for the screen.
 PLANTED = (("demo", "yes"), ("wifi_country", "UK"), ("colour", "red"))
+# The words of the two mistakes that the screen must show at their places.
+MARKS = ("UK", "colour")
 
 
 class Lane:
@@ -189,26 +195,28 @@ def first_frame(lane, machine, reference, name, limit):
                     f" (and -marked, red where it differs)")
 
 
-def still_picture(lane, machine, name, size, limit):
-    """The first picture of the screen's size (not QEMU's own) with more
-    than a line of text on black (not QEMU's notes) and the same three looks
-    running, saved as NAME-mistakes.png; LaneError when none within limit."""
+def waiting_on_screen(lane, machine, page, name, limit):
+    """Seconds from QEMU's start to the first screenshot on which every line
+    and mark of the host's waiting page matches (saved as NAME-mistakes.png),
+    and what matched; LaneError with the last look when none within limit."""
     look = os.path.join(lane.out, f"{name}-look.png")
-    same = 0
-    before = None
+    seen = "no screenshot of the screen's size"
     while time.monotonic() < machine.started + limit:
         if not machine.alive():
             raise LaneError(f"{name}: " + machine.ended_text())
+        at = time.monotonic()
         rgb = screenshot(machine, look)
-        drawn = len(rgb) == size * 3 and sum(1 for c in rgb[::3] if c > CHANNEL_TOLERANCE) > size // 200
-        same = same + 1 if drawn and before == rgb else 0
-        if same >= 2:
-            path = os.path.join(lane.out, f"{name}-mistakes.png")
-            shutil.copy(look, path)
-            return path, time.monotonic() - machine.started
-        before = rgb
-        time.sleep(SHOT_EVERY)
-    raise LaneError(f"{name}: no still picture on the screen within {limit:.0f} s")
+        if len(rgb) == len(page.rgb):
+            found = page.against(rgb)
+            if all(min(across, down) >= MATCHING for _, across, down, _ in found):
+                shutil.copy(look, os.path.join(lane.out, f"{name}-mistakes.png"))
+                return at - machine.started, found
+            seen = "; ".join(f"{text[:40]!r} {across:.2f}/{down:.2f}" for text, across, down, _ in found)
+        time.sleep(max(0.0, SHOT_EVERY - (time.monotonic() - at)))
+    shutil.copy(look, os.path.join(lane.out, f"{name}-last.png"))
+    raise LaneError(f"{name}: the waiting page with the planted mistakes on the screen within {limit:.0f} s: "
+                    f"expected each line's ink to follow the host page's ({page.png_path}) by a correlation of "
+                    f"{MATCHING} across and down; last seen {seen}; see {name}-last.png")
 
 
 def boot_checks(lane, machine, reference, name):
@@ -298,12 +306,18 @@ def main():
                    f"boot1's {first_key}", f"{second_key}")
 
         boot = BootPartition(disk, boot_offset(disk))
-        text = boot.read("engine-panel.txt").decode("utf-8", "replace")
-        boot.write("engine-panel.txt", with_setting(text, "demo", "no").encode(), lane.out)
+        text = with_setting(boot.read("engine-panel.txt").decode("utf-8", "replace"), "demo", "no")
+        boot.write("engine-panel.txt", text.encode(), lane.out)
+        page = WaitingPage(text, MARKS, width, height, os.path.join(lane.out, "host"))
+        lane.say(f"host waiting page: {page.png_path}, mistakes: {page.mistakes}")
         machine = Machine(kernel, initrd, cmdline, disk, (width, height), lane.out, "boot3", free_port())
         # The waiting page is up within a minute or two of the start, or never.
-        path, seconds = still_picture(lane, machine, "boot3", width * height, min(lane.args.limit, 240))
-        lane.say(f"boot3 (demo=no): the still picture after {seconds:.0f} s: {path} (look at it: the mistakes)")
+        seconds, found = waiting_on_screen(lane, machine, page, "boot3", min(lane.args.limit, 240))
+        lane.figure(f"boot3 (demo=no): the waiting page and its mistakes on the screen: {seconds:.0f} s (emulated)")
+        for line, across, down, (dx, dy, scale) in found:
+            lane.say(f"ok   boot3: {line!r} on the screen as on the host page: ink correlation {across:.3f} across"
+                     f" (moved {dx} px, {scale:.4f} as wide), {down:.3f} down (moved {dy} px); at least {MATCHING}")
+        lane.say(f"boot3: {os.path.join(lane.out, 'boot3-mistakes.png')} (look at it: the mistakes)")
         third_key = host_key(machine.ssh_port, 300)
         lane.check(third_key == first_key, "boot3: the same host key", f"boot1's {first_key}", f"{third_key}")
         machine.pull_power()

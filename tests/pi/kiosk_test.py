@@ -3,6 +3,7 @@
 this machine: stand-ins for cage, cog and engine-panel-find on its PATH record
 which pages it shows and feed it the finder's lines; the pages it makes of the
 settings' mistakes are read back. Loopback only."""
+import base64
 import os
 import re
 import socket
@@ -15,6 +16,7 @@ from pathlib import Path
 
 PI_ROOT = Path(__file__).resolve().parents[2] / "pi/root"
 LAUNCHER = PI_ROOT / "usr/lib/engine-panel-pi/kiosk"
+WAITING_URL = "data:text/html;charset=utf-8;base64,"
 
 # cog's stand-in: one line per start with the page it was given (its last
 # argument); the first start ends by itself when COG_FIRST_ENDS is set. Its
@@ -47,9 +49,7 @@ exec sleep 60
 class Kiosk:
     def __init__(self, page_env=None, finder_lines=(), mistakes=None, **environment):
         self.folder = Path(tempfile.mkdtemp(prefix="kiosk-test-"))
-        self.pages_folder = self.folder / "pages"
-        self.pages_folder.mkdir()
-        self.waiting = f"file://{self.pages_folder}/waiting.html"
+        self.waiting = "waiting"
         if mistakes is not None:
             (self.folder / "mistakes.txt").write_text(mistakes)
         for name, text in (("cog", FAKE_COG), ("cage", FAKE_CAGE), ("engine-panel-find", FAKE_FIND)):
@@ -63,14 +63,22 @@ class Kiosk:
             page.write_text(page_env)
         env = dict(os.environ, PATH=f"{self.folder}:{os.environ['PATH']}", KIOSK_TEST_DIR=str(self.folder),
                    PANEL_PAGE_ENV=str(page), PANEL_MISTAKES=str(self.folder / "mistakes.txt"),
-                   PANEL_WAITING_TEMPLATE=str(PI_ROOT / "usr/share/engine-panel-pi/waiting.html"),
-                   RUNTIME_DIRECTORY=str(self.pages_folder), **environment)
+                   PANEL_WAITING_TEMPLATE=str(PI_ROOT / "usr/share/engine-panel-pi/waiting.html"), **environment)
         self.process = subprocess.Popen([str(LAUNCHER)], env=env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                         start_new_session=True)
 
     def pages(self):
-        return (self.folder / "cog.log").read_text().splitlines()
+        """The pages cog was given, the waiting page (a data: URL) as "waiting"."""
+        return ["waiting" if page.startswith(WAITING_URL) else page
+                for page in (self.folder / "cog.log").read_text().splitlines()]
+
+    def waiting_html(self):
+        """The waiting page's HTML, from the first data: URL cog was given."""
+        for page in (self.folder / "cog.log").read_text().splitlines():
+            if page.startswith(WAITING_URL):
+                return base64.b64decode(page[len(WAITING_URL):], validate=True).decode()
+        raise AssertionError(f"no waiting page among the pages cog was given: {self.pages()}")
 
     def wait_for_pages(self, count, limit=8.0):
         deadline = time.monotonic() + limit
@@ -196,7 +204,7 @@ class KioskTest(unittest.TestCase):
         pages = kiosk.wait_for_pages(2)
         self.assertEqual([kiosk.waiting, "http://192.0.2.7:8080/"], pages)
         self.assertGreaterEqual(time.monotonic() - started, 3.0, "the panel came before the mistakes stood 4 s")
-        html = (kiosk.pages_folder / "waiting.html").read_text()
+        html = kiosk.waiting_html()
         self.assertIn("<li>engine-panel.txt: line 3: wifi_country UK is no ISO 3166 country code: the code is GB;"
                       " ignored</li>", html)
         self.assertIn("<li>engine-panel.txt: line 7: unknown key &#39;colour&lt;b&gt;&#39;; ignored</li>", html)
@@ -206,7 +214,7 @@ class KioskTest(unittest.TestCase):
         mistakes = "".join(f"engine-panel.txt: line {n}: unknown key 'k{n}'; ignored\n" for n in range(1, 31))
         kiosk = self.run_kiosk(None, [], mistakes=mistakes)
         kiosk.wait_for_pages(1)
-        html = (kiosk.pages_folder / "waiting.html").read_text()
+        html = kiosk.waiting_html()
         shown = re.findall(r"<li>(.*?)</li>", html)
         self.assertEqual([f"engine-panel.txt: line {n}: unknown key &#39;k{n}&#39;; ignored" for n in range(1, 11)]
                          + ["and 20 more (journalctl -u engine-panel-settings)"], shown)
@@ -215,7 +223,7 @@ class KioskTest(unittest.TestCase):
         kiosk = self.run_kiosk(None, ["192.0.2.7 8080"], mistakes="")
         pages = kiosk.wait_for_pages(2)
         self.assertEqual([kiosk.waiting, "http://192.0.2.7:8080/"], pages)
-        self.assertNotIn("mistakes", (kiosk.pages_folder / "waiting.html").read_text().split("</style>")[1])
+        self.assertNotIn("mistakes", kiosk.waiting_html().split("</style>")[1])
 
     def test_ends_when_the_finder_ends(self):
         kiosk = self.run_kiosk(None, ["192.0.2.7 8080"], FIND_ENDS="1")
