@@ -53,14 +53,16 @@ std::uint16_t FreePort() {
 }
 
 // True once a socket can be bound to port of 127.0.0.1 (and closed again) within limit.
-bool FreeWithin(std::uint16_t port, Clock::duration limit) {
+// Empty when port could be bound within limit; else the last refusal.
+std::string FreeWithin(std::uint16_t port, Clock::duration limit) {
   const auto end = Clock::now() + limit;
   std::string error;
   while (!lan::UdpSocket::Open(lan::kLoopbackIp, port, error)) {
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(5ms);
+    if (Clock::now() >= end) return error.empty() ? "refused" : error;
+    // Each try is a request to Wine's server, which is also what closes the killed one's sockets.
+    std::this_thread::sleep_for(50ms);
   }
-  return true;
+  return {};
 }
 
 class XPlaneSourceTest : public panel::test::OwnLinkTest {
@@ -274,9 +276,11 @@ TEST_F(XPlaneSourceTest, AKilledEngineSimStartedAgainReplacesItsSubscriptions) {
   ASSERT_TRUE(TimeUntil(Served, 10s));
   first.Kill();  // no chance to end its subscriptions
   EXPECT_EQ(xplane.Subscriptions(), std::size_t{kXPlaneDatarefCount}) << "left behind by the killed one";
-  // Wine ends a killed process's wait a few ms before its sockets close (more
-  // under load): a second one started then would find the port taken.
-  ASSERT_TRUE(FreeWithin(localPort, 5s)) << "port " << localPort << " still taken 5 s after the kill";
+  // Wine ends a killed process's wait before its sockets close: a few ms, and
+  // once in a full loaded run over 5 s. A second one started then would find
+  // the port taken.
+  const std::string taken = FreeWithin(localPort, 20s);
+  ASSERT_EQ(taken, "") << "port " << localPort << " 20 s after the kill";
 
   panel::test::ChildProcess second = StartEngineSim(xplane.Port(), localPort);
   ASSERT_TRUE(TimeUntil(Served, 10s));
