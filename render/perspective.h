@@ -1,5 +1,5 @@
-// The panel's perspective, as numbers: what the drawing sets up in GL and
-// what the layouts and views work out without it.
+// Projection constants, kept out of viewport.h so that code without GL (the
+// layouts, the views) computes with the same ones the renderer hands to GL.
 #pragma once
 
 namespace panel {
